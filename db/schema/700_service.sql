@@ -132,7 +132,10 @@ BEGIN
       LINE_ADDED = -1;
     ELSE
     BEGIN
-      INSERT INTO INT_REPAIRBODY (REPAIR_ID, TOVAR_CODE, TOVAR_AMOUNT, OPERATOR_ID) VALUES (:REPAIR_ID, :CODE, 1, :ACTOR);
+      -- The prices passed as null: the table's defaults (0) would reach the line trigger before
+      -- it looks the service card's prices up.
+      INSERT INTO INT_REPAIRBODY (REPAIR_ID, TOVAR_CODE, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, TOVAR_SLL, OPERATOR_ID)
+        VALUES (:REPAIR_ID, :CODE, 1, NULL, NULL, NULL, :ACTOR);
       UPDATE INT_REPAIRBODY SET TOVAR_SLL = 0 WHERE REPAIR_ID = :REPAIR_ID AND DELETED = 0;
       LINE_ADDED = 1;
     END

@@ -10,6 +10,13 @@
 #include "core/u_behaviourdefaults.h"
 #include "core/u_logger.h"
 #include "core/u_settings.h"
+#include "d_bardreport.h"
+#include "d_calc.h"
+#include "d_closeorder.h"
+#include "d_containers.h"
+#include "d_deposit.h"
+#include "d_makediscount.h"
+#include "d_orderstatus.h"
 #include "d_seltovar_touch.h"
 #include "d_takemoney.h"
 #include "dialogs/d_corperiod.h"
@@ -100,8 +107,8 @@ void TfrmTavlinMain::RegisterWindows(TWindowRegistry& registry) {
 
 void TfrmTavlinMain::CreateProgramForms() {
   // A start makes only the login; every other dialog is made on first use. The generated
-  // defaults list the forms that exist, so that run makes them all, in the main block's
-  // order; the bar's own dialogs of other units are made by their slots.
+  // defaults list the forms that exist, so that run makes them all, in the main block's order
+  // (the mail dialog excepted: the bar never sends mail).
   if (!GenDefaultConfig()) {
     ProgramLoginDialog(TWindowContext::Of(this));
     return;
@@ -116,13 +123,17 @@ void TfrmTavlinMain::CreateProgramForms() {
   ProgramLoginDialog(TWindowContext::Of(this));
   dlgAddGroup(TWindowContext::Of(this));
   dlgCorPeriod(TWindowContext::Of(this));
+  dlgOrderState(TWindowContext::Of(this));
   dlgMngColumns(TWindowContext::Of(this));
   dlgTakeMoney(TWindowContext::Of(this));
   dlgPayment(TWindowContext::Of(this));
   dlgSelAccount(TWindowContext::Of(this));
+  dlgBarDailyReport(TWindowContext::Of(this));
   dlgPassCash(TWindowContext::Of(this));
   dlgDocHistory(TWindowContext::Of(this));
   dlgValuesList(TWindowContext::Of(this));
+  dlgContainers(TWindowContext::Of(this));
+  dlgDeposit(TWindowContext::Of(this));
   dlgRestSerial(TWindowContext::Of(this));
   dlgAddTag(TWindowContext::Of(this));
   dlgTagValues(TWindowContext::Of(this));
@@ -131,6 +142,9 @@ void TfrmTavlinMain::CreateProgramForms() {
   // Made after the settings of this computer are loaded: it takes its menu and cafe then.
   dlgSelTovarTouch(TWindowContext::Of(this));
   dlgSelOptions(TWindowContext::Of(this));
+  dlgCloseOrder(TWindowContext::Of(this));
+  dlgCalc(TWindowContext::Of(this));
+  dlgMakeDiscount(TWindowContext::Of(this));
   dlgSelTag(TWindowContext::Of(this));
   dlgTranslations(TWindowContext::Of(this));
 }
@@ -168,8 +182,11 @@ void TfrmTavlinMain::tbtLoginClick() {
 }
 
 TBarDayResult TfrmTavlinMain::OpenDay() {
+  return OpenDayAt(TFbQuery::SelectValue(fdbMain(), ftrRead(), kHourSQL).toInt());
+}
+
+TBarDayResult TfrmTavlinMain::OpenDayAt(int hour) {
   // Before 07:00 the night belongs to the day before: orders keep its shift date.
-  const int hour = TFbQuery::SelectValue(fdbMain(), ftrRead(), kHourSQL).toInt();
   if (hour <= 6) return TBarDayResult::BeforeSeven;
   const TFbParamList desk{{QStringLiteral("P_CACHEDESK"), Session().CachedeskID()}};
   const auto found = [&] {

@@ -53,6 +53,8 @@ class TfrmTavlinMain : public TfrmParentMain {
   void tbtLoginClick();
   // The day row of this cash desk: found or made by one statement from 07:00 database time.
   TBarDayResult OpenDay();
+  // The same at a given hour of the database's clock (the 07:00 rule's input).
+  TBarDayResult OpenDayAt(int databaseHour);
   // The order window of the settings' kind, opened through the registry; null when the
   // program has no such window (the user was told). Creation errors are logged and rethrown.
   TfrmParentBase* OpenOrderWindow();

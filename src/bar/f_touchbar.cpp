@@ -18,6 +18,7 @@
 #include "dialogs/d_login.h"
 #include "dialogs/d_seloptions.h"
 #include "main/f_parentmain.h"
+#include "main/u_reportfunctions.h"
 #include "money/u_moneyinput.h"
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowregistry.h"
@@ -195,8 +196,8 @@ void TfrmTouchBar::BuildButtons() {
                           [this] { btnChangeCheckClick(); });
   btnShowClosedChecks = button("btnShowClosedChecks", QStringLiteral("Показати закриті чеки"),
                                [this] { btnShowClosedChecksClick(); });
-  // No action of their own yet: they say so rather than seem to print.
-  btnPrintOrder = button("btnPrintOrder", QStringLiteral("Друкувати замовлення"), notDone);
+  btnPrintOrder = button("btnPrintOrder", QStringLiteral("Друкувати замовлення"),
+                         [this] { PrintCurrentCheck(); });
   btnChangeTable = button("btnChangeTable", QStringLiteral("Пересісти за інший столик"),
                           [this] { btnChangeTableClick(QCursor::pos()); });
   btnChangeTable->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -204,7 +205,8 @@ void TfrmTouchBar::BuildButtons() {
           [this](const QPoint& at) { btnChangeTableClick(btnChangeTable->mapToGlobal(at)); });
   btnMakeDiscount = button("btnMakeDiscount", QStringLiteral("Зробити знижку"),
                            [this] { btnMakeDiscountClick(); });
-  btnPrintCheck = button("btnPrintCheck", QStringLiteral("Друкувати чек"), notDone);
+  btnPrintCheck =
+      button("btnPrintCheck", QStringLiteral("Друкувати чек"), [this] { PrintCurrentCheck(); });
   btnCloseCheck =
       button("btnCloseCheck", QStringLiteral("Закрити чек"), [this] { btnCloseCheckClick(); });
   btnShowStats =
@@ -216,6 +218,16 @@ void TfrmTouchBar::BuildButtons() {
   btnECRSetDatetime =
       button("btnECRSetDatetime", QStringLiteral("Внесення і видача готівки"), notDone);
 }
+
+void TfrmTouchBar::PrintCurrentCheck() {
+  if (CurrentOrderID() <= 0) return;
+  Context().Main->Reports().PrintDocument(kCafeOrders);
+}
+
+// The print templates see the table's checks as the master, the current one chosen, and its
+// dishes as the detail.
+QAbstractItemModel* TfrmTouchBar::HeaderDS() const { return edbCheckList->Model(); }
+QAbstractItemModel* TfrmTouchBar::PrintingDS() const { return edbContents->Model(); }
 
 void TfrmTouchBar::InitializeForm() {
   FDocumentType = kCafeOrders;
@@ -461,6 +473,8 @@ void TfrmTouchBar::ChangeTableTo(int tableId, int hallId) {
   if (!HasCheck())
     return ShowInformation(QStringLiteral("У вас немає чеку щоб перенести його за інший столик."),
                            this);
+  // A paid check stays where it was paid.
+  if (CheckClosed()) return ShowInformation(kClosedCheck, this);
   if (!LoginStep(1)) return;
   fdsCheckList->Edit();
   fdsCheckList->SetFieldValue(QStringLiteral("TABLE_ID"), tableId);
@@ -477,6 +491,7 @@ void TfrmTouchBar::ChangeTableTo(int tableId, int hallId) {
 
 void TfrmTouchBar::btnMakeDiscountClick() {
   if (!HasCheck()) return;
+  if (CheckClosed()) return ShowInformation(kClosedCheck, this);
   if (!BarSlots().MakeDiscount) return TSharedDialogs::NotAvailable(QStringLiteral("Знижка"));
   const TDecimal out = DecimalOf(fdsCheckList, "OUT_SUMM");
   const std::optional<TBarDiscount> d =

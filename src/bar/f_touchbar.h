@@ -59,6 +59,11 @@ class TfrmTouchBar : public TfrmParentChild {
   void btnMakeDiscountClick();
   void btnCloseCheckClick();
   void btnShowStatsClick();
+  // "Друкувати замовлення" and "Друкувати чек": the current check through the bar's print
+  // templates (the template picker of cafe orders), as the order list prints.
+  void PrintCurrentCheck();
+  QAbstractItemModel* HeaderDS() const override;
+  QAbstractItemModel* PrintingDS() const override;
   // The cell clicks: guests of a check, the amount of a dish.
   void CheckCellClick(const QString& field, const QPoint& globalPos);
   void DishCellClick(const QString& field, const QPoint& globalPos);

@@ -90,10 +90,12 @@ TListWindowDecl MakeDecl() {
       IncStatement(
           "qryBookmarks",
           "select f.tovar_id, t.name from s_favourites f join r_tovar t on t.id = f.tovar_id "
-          "where f.cashdesk_id = :CASHDESK order by t.name"),
-      IncStatement(
-          "qryBookmarkAdd",
-          "insert into s_favourites (cashdesk_id, tovar_id) values (:CASHDESK, :TOVAR_ID)"),
+          "where f.cashdesk_id = :CASHDESK and exists (select 1 from GENERATE_REPAIRTOVAR g "
+          "where g.TOVAR_ID = f.tovar_id) order by t.name"),
+      IncStatement("qryBookmarkAdd",
+                   "insert into s_favourites (cashdesk_id, tovar_id) select :CASHDESK, :TOVAR_ID "
+                   "from rdb$database where not exists (select 1 from s_favourites f where "
+                   "f.cashdesk_id = :CASHDESK and f.tovar_id = :TOVAR_ID)"),
       IncStatement(
           "qryBookmarkDel",
           "delete from s_favourites where cashdesk_id = :CASHDESK and tovar_id = :TOVAR_ID"),
@@ -159,7 +161,8 @@ TdlgIncRepair::TdlgIncRepair(const TWindowContext& context, QWidget* parent)
   edbTovarList = IncGrid(ClientArea(), decl.Grids[0], fdsTovarList, this);
   left->addWidget(edbTovarList, 1);
   auto* tools = new QHBoxLayout;
-  btnSelGroups = new QPushButton(QStringLiteral("Групи"), ClientArea());
+  btnSelGroups = new QPushButton(QStringLiteral("Вибрати групи товарів, що приймаються в ремонт"),
+                                 ClientArea());
   btnSelGroups->setObjectName(QStringLiteral("btnSelGroups"));
   btnSelGroups->setToolTip(QStringLiteral("Вибрати групи товарів, що приймаються в ремонт"));
   btnAddTovar = new QPushButton(QStringLiteral("Додати новий виріб"), ClientArea());
@@ -550,6 +553,8 @@ void TdlgIncRepair::btnDeleteClick() {
 }
 
 // ---- bookmarks -----------------------------------------------------------------------------
+// The desk's bookmarks of devices accepted for repair: the cash desk's bookmarks of other goods
+// (a till on the same desk) would select nothing here.
 
 QString TdlgIncRepair::BookmarkCaption(const QString& name) {
   return name.size() > 34 ? name.left(32) + QStringLiteral("...") : name;
@@ -600,6 +605,11 @@ void TdlgIncRepair::BookmarkDelete(QPushButton* button) {
 void TdlgIncRepair::btnAddBookmarkClick() {
   if (TovarID() <= 0) return;
   const QString name = fdsTovarList->FieldValue(QStringLiteral("TOVAR_NAME")).toString();
+  for (const QPushButton* b : FBookmarks)
+    if (b->property("Tag").toInt() == TovarID()) {
+      ShowInformation(QStringLiteral("Виріб '") + name + QStringLiteral("' уже є в закладках."));
+      return;
+    }
   if (!AskYesNo(QStringLiteral("Ви справді хочете додати в закладки товар '") + name +
                 QStringLiteral("'?")))
     return;

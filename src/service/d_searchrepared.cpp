@@ -26,6 +26,15 @@ TColumnDecl SrCol(const char* field, const char* caption, int width = 80, const 
   return c;
 }
 
+// A column of the data the grid does not show by default: the column chooser offers it.
+TColumnDecl SrHidden(const char* field, const char* caption, int width = 80,
+                     const char* format = "") {
+  TColumnDecl c = SrCol(field, caption, width, format);
+  c.DefaultVisible = false;
+  c.Visible = false;
+  return c;
+}
+
 TListWindowDecl MakeSearchDecl() {
   TListWindowDecl d;
   d.Name = QStringLiteral("dlgSearchRepared");
@@ -52,22 +61,46 @@ TListWindowDecl MakeSearchDecl() {
   d.Grids = {
       {.Name = QStringLiteral("edbSearchResult"),
        .DataSet = QStringLiteral("fdsSearchResult"),
-       .Columns = {SrCol("ID", "ІД", 40), SrCol("REPAIR_NUMBER", "Номер квитанції", 60),
+       .Columns = {SrCol("ID", "ІД", 40),
+                   SrCol("REPAIR_NUMBER", "Номер квитанції", 60),
                    SrCol("INC_REPAIR_TIME", "Час прийому", 95, "dd.MM.yy hh:mm"),
                    SrCol("OUT_REPAIR_TIME", "Час видачі", 95, "dd.MM.yy hh:mm"),
                    SrCol("GRID_TOVAR_NAME", "Назва виробу", 150),
                    SrCol("TOVAR_SERIAL", "Серійний номер", 110),
-                   SrCol("CLIENT_NAME", "Клієнт", 120), SrCol("CLIENT_PHONE", "Телефон", 100),
+                   SrCol("CLIENT_NAME", "Клієнт", 120),
+                   SrCol("CLIENT_PHONE", "Телефон", 100),
                    SrCol("REPAIR_DEFECT", "Заявлений дефект", 120),
                    SrCol("SLL_PRICE", "Оплачено за ремонт", 70, "0.00"),
-                   SrCol("INC_OPERATOR", "Прийняв", 100), SrCol("OUT_OPERATOR", "Видав", 100)}},
+                   SrCol("INC_OPERATOR", "Прийняв", 100),
+                   SrCol("OUT_OPERATOR", "Видав", 100),
+                   SrHidden("INT_CONTRAGENT", "Вн.контрагент", 60),
+                   SrHidden("EXT_CONTRAGENT", "Зовн.контрагент", 60),
+                   SrHidden("INC_OPERATOR_ID", "ІД прийому", 50),
+                   SrHidden("OUT_OPERATOR_ID", "ІД видачі", 50),
+                   SrHidden("REPEAT", "Повторно", 50),
+                   SrHidden("REPAIR_NOTE", "Примітка", 120),
+                   SrHidden("TOVAR_ID", "ІД виробу", 50),
+                   SrHidden("TOVAR_STATE", "Стан виробу", 100),
+                   SrHidden("TOVAR_SERIAL_NEW", "Новий серійний номер", 110),
+                   SrHidden("TOVAR_CODE", "Код товару", 110),
+                   SrHidden("COMPLECTATION", "Комплектація", 120),
+                   SrHidden("INC_PRICE", "Собівартість ремонту", 70, "0.00"),
+                   SrHidden("OUT_PRICE", "Вартість ремонту", 70, "0.00"),
+                   SrHidden("COMMITED", "Видано", 50),
+                   SrHidden("SUCCESS", "Ремонт успішний", 50),
+                   SrHidden("FINISHED", "Завершено", 50)}},
       {.Name = QStringLiteral("edbContents"),
        .DataSet = QStringLiteral("fdsContents"),
        .Columns = {SrCol("TOVAR_CODE", "Код товару (послуги)", 110),
                    SrCol("NAME", "Назва товару (послуги)", 200),
                    SrCol("TOVAR_AMOUNT", "Кількість", 60, "0.000"),
                    SrCol("TOVAR_SLL", "Ціна продажу", 70, "0.00"), SrCol("MASTER", "Майстер", 120),
-                   SrCol("NOTE", "Примітка", 100)}}};
+                   SrCol("NOTE", "Примітка", 100), SrHidden("ID", "ІД", 50),
+                   SrHidden("REPAIR_ID", "ІД ремонту", 50), SrHidden("TOVAR_ID", "ІД товару", 50),
+                   SrHidden("TOVAR_INC", "Прихід.ціна", 70, "0.00"),
+                   SrHidden("TOVAR_OUT", "Відпуск.ціна", 70, "0.00"),
+                   SrHidden("TOVAR_SERIAL", "Серійний номер", 110),
+                   SrHidden("OPERATOR_ID", "ІД майстра", 50)}}};
   return d;
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "core/u_utils.h"
 #include "f_servicemain.h"
@@ -381,8 +382,11 @@ void TfrmRepair::Build() {
                             QString*) {
       *value = current;
       const QString code = text.trimmed();
-      if (code.isEmpty()) return true;
+      // The editor hands its text in at Enter and again as it closes: one code, one line.
+      if (code.isEmpty() || FCodeEntryPending) return true;
+      FCodeEntryPending = true;
       QTimer::singleShot(0, this, [this, code] {
+        FCodeEntryPending = false;
         if (fdsContents->State() == TFbDataSetState::Insert) fdsContents->Cancel();
         ScanInput(code.size() == 13 ? code : ExpandInternalCode(code));
       });
@@ -394,6 +398,12 @@ void TfrmRepair::Build() {
                               QString* error) {
         if (!CellExpression(text, current, value)) {
           *error = QStringLiteral("Значення має бути числом або виразом.");
+          return false;
+        }
+        // "-5" over an amount of 3 would make the repair cost less than nothing.
+        if (DecimalValue(*value).Sign() < 0) {
+          LogLine(llInfo, QStringLiteral("A part line value below zero refused: %1").arg(text));
+          *error = QStringLiteral("Значення не може бути від'ємним.");
           return false;
         }
         QTimer::singleShot(0, this, [this] {
@@ -467,6 +477,10 @@ void TfrmRepair::AfterHeaderScroll() {
   if (fdsContents->Active() &&
       fdsContents->Param(QStringLiteral("MAS_ID")).toLongLong() != RepairID())
     SyncContents();
+  if (RepairID() != FPayedRepairID) {
+    FPayedRepairID = RepairID();
+    edtPayed->clear();
+  }
   ShowRepairInfo();
   UpdateRepairButtons();
   ShowReduce();
@@ -474,7 +488,10 @@ void TfrmRepair::AfterHeaderScroll() {
 
 void TfrmRepair::UpdateRepairButtons() {
   const bool open = HasRepair() && fdsHeaders->FieldValue(QStringLiteral("COMMITED")).toInt() == 0;
-  for (QPushButton* b : {btnAdd, btnDelete, btnSuccess, btnNonSuccess}) b->setEnabled(open);
+  for (QPushButton* b : {btnAdd, btnDelete, btnUndelete, btnSuccess, btnNonSuccess})
+    b->setEnabled(open);
+  // A handed-over repair's lines are its record: the database refuses their changes.
+  edbContents->SetReadOnly(!open);
 }
 
 void TfrmRepair::ShowRepairInfo() {
@@ -552,6 +569,10 @@ void TfrmRepair::ShowReduce() {
 
 void TfrmRepair::edtPayedChange() {
   TDecimal paid;
+  if (edtPayed->text().trimmed().isEmpty()) {
+    lblRest->setText(QStringLiteral("Здача:"));
+    return;
+  }
   if (!HasRepair() || !TryReadUserNumber(edtPayed->text(), paid)) {
     lblRest->setText(QStringLiteral("Не можу порахувати здачу"));
     return;

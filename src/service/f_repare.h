@@ -107,6 +107,9 @@ class TfrmRepair : public TfrmParentChild {
   // The finishing SMS of the current repair: queued and confirmed, or why not.
   void QueueStatusSMS(bool success);
   bool FReduceChanging = false;
+  // The repair whose paid sum is on screen: another repair starts with an empty one.
+  qint64 FPayedRepairID = -1;
+  bool FCodeEntryPending = false;
 };
 
 // The repair list's own texts, for the list and the search alike.

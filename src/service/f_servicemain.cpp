@@ -206,6 +206,9 @@ void TfrmServiceMain::tbtLoginClick() {
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   login->SetMessageInfo({});
   if (login->ShowAsLogin() != mrOk) return;
+  // The list of the previous worker closes before the new worker's layer is loaded: a list
+  // left open would keep (and at its close save) the form settings of the layer replaced
+  // below. The new worker gets a list of their own.
   CloseWindowsForNewUser();
   Session().SetUser(login->UserID, login->UserRights);
   if (!GenDefaultConfig()) ReloadUserLayer();

@@ -56,13 +56,17 @@ TEST_F(TavlinMain, a_cancelled_login_changes_nothing_and_opens_no_window) {
   EXPECT_EQ(Main->OrderWindow(), Screen);
 }
 
+// The day opening at both sides of 07:00 database time, whatever the clock says when the tests
+// run: the hour is the rule's input.
 TEST_F(TavlinMain, the_day_row_is_found_or_made_by_one_statement_under_the_day_key) {
-  if (!AfterSeven()) {
-    GTEST_SKIP() << "before 07:00 database time no day row is made";
-  }
   Exec(QStringLiteral("delete from s_cash where p_cachedesk = 1"));
-  EXPECT_EQ(Main->OpenDay(), TBarDayResult::Made);
-  EXPECT_EQ(Main->OpenDay(), TBarDayResult::Found);
+  for (int hour : {0, 6}) {
+    EXPECT_EQ(Main->OpenDayAt(hour), TBarDayResult::BeforeSeven) << hour;
+    EXPECT_EQ(DayRows(), 0) << "the night belongs to the day before, at " << hour;
+  }
+  EXPECT_EQ(Main->OpenDayAt(7), TBarDayResult::Made);
+  EXPECT_EQ(Main->OpenDayAt(23), TBarDayResult::Found);
+  EXPECT_EQ(Main->OpenDayAt(6), TBarDayResult::BeforeSeven);
   EXPECT_EQ(DayRows(), 1);
   // The shift date of new checks is this desk's newest day, whatever another desk wrote.
   Exec(QStringLiteral(
@@ -75,9 +79,6 @@ TEST_F(TavlinMain, the_day_row_is_found_or_made_by_one_statement_under_the_day_k
 }
 
 TEST_F(TavlinMain, a_day_row_the_database_refuses_is_reported_and_not_taken_as_opened) {
-  if (!AfterSeven()) {
-    GTEST_SKIP() << "before 07:00 database time no day row is made";
-  }
   // While the flag is set, the database refuses this desk's day rows.
   KorvenaTest::RunIsql(QStringLiteral(
       "CREATE EXCEPTION E_TEST_NO_DAY 'Каса закрита для відкриття дня'; SET TERM ^ ; "
@@ -88,7 +89,7 @@ TEST_F(TavlinMain, a_day_row_the_database_refuses_is_reported_and_not_taken_as_o
       "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('TEST_REFUSE_DAY', '1'); COMMIT;"));
   Exec(QStringLiteral("delete from s_cash where p_cachedesk = 1"));
   Messages.Clear();
-  const TBarDayResult result = Main->OpenDay();
+  const TBarDayResult result = Main->OpenDayAt(9);
   KorvenaTest::RunIsql(
       QStringLiteral("DELETE FROM S_SETTINGS WHERE KEY_NAME = 'TEST_REFUSE_DAY'; COMMIT;"));
   EXPECT_EQ(result, TBarDayResult::Failed);
@@ -99,7 +100,7 @@ TEST_F(TavlinMain, a_day_row_the_database_refuses_is_reported_and_not_taken_as_o
               shown.contains(QStringLiteral("Каса закрита для відкриття дня")))
       << shown.toStdString();
   Messages.Clear();
-  EXPECT_EQ(Main->OpenDay(), TBarDayResult::Made)
+  EXPECT_EQ(Main->OpenDayAt(9), TBarDayResult::Made)
       << "once the database allows it: " << Messages.Texts().join(" | ").toStdString();
 }
 

@@ -3,20 +3,25 @@
 // commands with their logins and rights, and the plan editor.
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include "barfixture.h"
 #include "d_seltovar_touch.h"
 #include "dialogs/d_seloptions.h"
+#include "dialogs/d_selreport.h"
+#include "main/u_reportfunctions.h"
 #include "testlogin.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
+#include "u_report.h"
 
 namespace BarTest {
 namespace {
@@ -334,6 +339,80 @@ TEST_F(TouchBarCheck, the_guests_cell_asks_for_a_login_and_a_paid_check_refuses_
   EXPECT_EQ(Logins.Shown, shown) << "refused before any login";
   EXPECT_EQ(asked, 1);
   BarSlots().Calc = keypad;
+}
+
+// Both print buttons print the current check through a cafe-order template chosen in the
+// picker: its master row is the check, its detail rows the check's dishes.
+TEST_F(TouchBarCheck, the_print_buttons_print_the_current_check_through_a_chosen_template) {
+  AddLine(kWaiter, 5002);
+  const QString body = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report name=\"T\">\n  <Page>\n"
+      "    <ReportTitle name=\"Title\" height=\"6\">\n"
+      "      <Text left=\"0\" width=\"80\" height=\"6\">Чек [frdMaster.\"ID\"]</Text>\n"
+      "    </ReportTitle>\n"
+      "    <MasterData name=\"Rows\" source=\"frdDetail\" height=\"6\">\n"
+      "      <Text left=\"0\" width=\"80\" height=\"6\">[frdDetail.\"TOVAR_NAME\"]</Text>\n"
+      "    </MasterData>\n  </Page>\n</Report>");
+  Exec(QStringLiteral("update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, "
+                      "DELETED) values (9461, 'Сенсорний чек', 46, :B, 0) matching (ID)"),
+       {{QStringLiteral("B"), body.toUtf8()}});
+  for (QPushButton* button : {Screen->btnPrintOrder, Screen->btnPrintCheck}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    Messages.Clear();
+    QString printed;
+    Main->Reports().PrintDirect = [&](const TReport& report) {
+      QTemporaryDir dir;
+      const QString file = dir.filePath(QStringLiteral("check.htm"));
+      report.Export(TReportExportType::HTML, file);
+      QFile f(file);
+      if (f.open(QIODevice::ReadOnly)) printed = QString::fromUtf8(f.readAll());
+    };
+    KorvenaTest::OnNextDialog<TdlgSelReport>({[](TdlgSelReport* d) {
+      for (int i = 0; i < 50 && d->ReportID() != 9461; ++i)
+        QTest::keyClick(d->edbReportList->View(), Qt::Key_Down);
+      QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    }});
+    Click(button);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Чек %1").arg(Check)))
+        << printed.toStdString() << Messages.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Капучино"))) << printed.toStdString();
+    EXPECT_FALSE(Messages.Texts().contains(QStringLiteral("Не реалізовано")));
+  }
+  Main->Reports().PrintDirect = {};
+}
+
+// A paid check is neither moved to another table nor discounted: it is rolled back first.
+TEST_F(TouchBarCheck, a_paid_check_moves_to_no_table_and_takes_no_discount) {
+  AddLine(kWaiter);
+  Logins.Queue(kWaiterLogin);
+  Click(Screen->btnCloseCheck);
+  Click(Screen->btnShowClosedChecks);
+  ASSERT_TRUE(Screen->fdsCheckList->Locate(QStringLiteral("ID"), Check));
+  ASSERT_EQ(Screen->CurrentOrderState(), 5);
+  const auto where = [&] {
+    return Scalar(QStringLiteral("select table_id || '/' || order_state || '/' || "
+                                 "cast(sll_summ as integer) from cbr_order_head where id = :ID"),
+                  {{QStringLiteral("ID"), Check}})
+        .toString();
+  };
+  const QString before = where();
+  const auto discount = BarSlots().MakeDiscount;
+  int asked = 0;
+  BarSlots().MakeDiscount = [&](const TWindowContext&, const TDecimal&,
+                                const TDecimal&) -> std::optional<TBarDiscount> {
+    ++asked;
+    return TBarDiscount{{kManager, 3}, TDecimal::FromInt64(10), {}};
+  };
+  const int shown = Logins.Shown;
+  Messages.Clear();
+  Screen->ChangeTableTo(21, 11);
+  Click(Screen->btnMakeDiscount);
+  BarSlots().MakeDiscount = discount;
+  EXPECT_EQ(Messages.Texts(), (QStringList{QStringLiteral("Чек закрито: спершу відкотіть його."),
+                                           QStringLiteral("Чек закрито: спершу відкотіть його.")}));
+  EXPECT_EQ(Logins.Shown, shown) << "refused before any login";
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(where(), before);
 }
 
 TEST_F(TouchBarCheck, ticked_dishes_move_to_the_chosen_check_all_together) {

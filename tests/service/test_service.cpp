@@ -1,5 +1,6 @@
 // The repair desk in its real main window: intake, the repair's life cycle with the SMS it
 // queues, the intake's checks, the search and the day report.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -200,6 +201,14 @@ TEST_F(RepairDesk,
           {{"ID", id}, {"C", QString::fromLatin1(kRefusal)}})
           .toInt(),
       1);
+  // Free of charge, but at the refusal service's price: what the workshop gave up.
+  EXPECT_EQ(Scalar(QStringLiteral("select cast(b.tovar_out as integer) || '/' || "
+                                  "cast(r.out_price as integer) || '/' || cast(r.sll_price as "
+                                  "integer) from int_repairbody b join int_repair r on r.id = "
+                                  "b.repair_id where b.repair_id = :ID and b.deleted = 0"),
+                   {{"ID", id}})
+                .toString(),
+            QStringLiteral("150/150/0"));
   EXPECT_EQ(SmsRows(id), 0);
   EXPECT_FALSE(Messages.Texts().contains(QStringLiteral("Повідомлення поставлено в чергу.")));
   EXPECT_TRUE(Messages.Texts().contains(
@@ -838,6 +847,22 @@ TEST_F(RepairDesk, the_search_clears_its_description_for_an_empty_result) {
     s->edtSearch->setText(QStringLiteral("зоя"));
     QTest::keyClick(s->edtSearch, Qt::Key_Return);
     ASSERT_FALSE(s->fdsSearchResult->IsEmpty());
+    // Every column of the found repairs and of their lines is the grid's, for the column
+    // chooser; the name is shown through its own column.
+    for (const auto& [grid, ds] : {std::pair{s->edbSearchResult, s->fdsSearchResult},
+                                   std::pair{s->edbContents, s->fdsContents}})
+      for (int f = 0; f < ds->FieldCount(); ++f) {
+        const QString name = ds->FieldName(f);
+        EXPECT_NE(grid->Column(name == u"TOVAR_NAME" && ds == s->fdsSearchResult
+                                   ? QStringLiteral("GRID_TOVAR_NAME")
+                                   : name),
+                  nullptr)
+            << grid->objectName().toStdString() << " " << name.toStdString();
+      }
+    for (const auto& [field, visible] : {std::pair{"TOVAR_STATE", false}, {"CLIENT_NAME", true}}) {
+      const TDBGridColumn* column = s->edbSearchResult->Column(QString::fromLatin1(field));
+      EXPECT_TRUE(column && column->Visible == visible) << field;
+    }
     EXPECT_TRUE(s->lblAddInfo->text().endsWith(
         QStringLiteral("Ремонт не завершено. Пристрій у майстерні.")));
     s->edtSearch->clear();
@@ -918,6 +943,179 @@ TEST_F(RepairDesk, the_day_report_counts_and_sums_this_desks_repairs_only) {
   EXPECT_EQ(shown, TdlgReport::ResultsText(paid, free, refused, paid + free + refused, summ));
   EXPECT_EQ(summ, QStringLiteral("1050,00"));
   (void)r;
+}
+
+// A typed value that would make a line, and so the repair, cost less than nothing is refused in
+// the list; the value stays and nothing reaches the database.
+TEST_F(RepairDesk, a_part_line_never_makes_the_repair_cost_less_than_nothing) {
+  const qint64 id = TakeIn();
+  Repair->ScanInput(QString::fromLatin1(kDisplay));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Repair->fdsContents->RecordCount() == 1; }));
+  KorvenaTest::TypeIntoCell(Repair->edbContents, 0, QStringLiteral("TOVAR_AMOUNT"),
+                            QStringLiteral("3"));
+  const auto line = [&] {
+    return Scalar(QStringLiteral("select cast(tovar_amount as integer) || '/' || cast(tovar_out "
+                                 "as integer) || '/' || cast(tovar_sll as integer) from "
+                                 "int_repairbody where repair_id = :ID and deleted = 0"),
+                  {{"ID", id}})
+        .toString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return line() == u"3/900/900"; })) << line().toStdString();
+  const struct {
+    const char* Field;
+    const char* Typed;
+    const char* After;
+  } cases[] = {{"TOVAR_AMOUNT", "-5", "3/900/900"},
+               {"TOVAR_AMOUNT", "-1", "2/900/900"},
+               {"TOVAR_OUT", "-1000", "2/900/900"},
+               {"TOVAR_SLL", "0-1", "2/900/900"},
+               {"TOVAR_SLL", "0", "2/900/0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Field) + " " + c.Typed);
+    KorvenaTest::TypeIntoCell(Repair->edbContents, 0, QString::fromLatin1(c.Field),
+                              QString::fromLatin1(c.Typed));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return line() == QString::fromLatin1(c.After); }))
+        << line().toStdString();
+    EXPECT_GE(
+        Scalar(QStringLiteral("select sll_price from int_repair where id = :ID"), {{"ID", id}})
+            .toDouble(),
+        0.0);
+  }
+}
+
+// A code typed into the code cell adds its line once.
+TEST_F(RepairDesk, a_typed_code_adds_its_part_line_once) {
+  const qint64 id = TakeIn();
+  Repair->ScanInput(QString::fromLatin1(kDisplay));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Repair->fdsContents->RecordCount() == 1; }));
+  KorvenaTest::TypeIntoCell(Repair->edbContents, 0, QStringLiteral("TOVAR_CODE"),
+                            QString::fromLatin1(kRefusal));
+  const auto lines = [&] {
+    return Scalar(QStringLiteral("select count(*) from int_repairbody where repair_id = :ID and "
+                                 "deleted = 0"),
+                  {{"ID", id}})
+        .toInt();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lines() == 2; })) << lines();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(lines(), 2);
+}
+
+// The paid sum and the change belong to one repair: the next repair starts with neither. A
+// handed-over repair's lines are read-only on screen.
+TEST_F(RepairDesk, the_paid_sum_stays_with_its_repair_and_a_handed_over_repair_is_read_only) {
+  const qint64 first = TakeIn();
+  Repair->ScanInput(QString::fromLatin1(kDisplay));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Repair->fdsContents->RecordCount() == 1; }));
+  const qint64 second = TakeIn(QStringLiteral("0671234568"), QStringLiteral("Ольга Петренко"));
+  ASSERT_NE(first, second);
+  ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), first));
+  QTest::keyClicks(Repair->edtPayed, QStringLiteral("1000"));
+  EXPECT_EQ(Repair->lblRest->text(), QStringLiteral("Здача: 100,00 грн."));
+  ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), second));
+  EXPECT_EQ(Repair->edtPayed->text(), QString());
+  EXPECT_EQ(Repair->lblRest->text(), QStringLiteral("Здача:"));
+
+  ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), first));
+  EXPECT_FALSE(Repair->edbContents->ReadOnly());
+  EXPECT_TRUE(Repair->btnUndelete->isEnabled());
+  NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
+  Main->Action("btnApply")->trigger();
+  ASSERT_EQ(
+      Scalar(QStringLiteral("select commited from int_repair where id = :ID"), {{"ID", first}})
+          .toInt(),
+      1);
+  EXPECT_TRUE(Repair->edbContents->ReadOnly());
+  EXPECT_FALSE(Repair->btnUndelete->isEnabled());
+  ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), second));
+  EXPECT_FALSE(Repair->edbContents->ReadOnly());
+}
+
+// The intake offers the desk's bookmarks of devices only (a till on the same desk bookmarks
+// groceries); a bookmark selects its device, and a device is bookmarked once.
+class BookmarkDesk : public TServiceCase {
+ protected:
+  void SetUp() override {
+    SeedOnce();
+    KorvenaTest::RunIsql(QStringLiteral(
+        "DELETE FROM S_FAVOURITES; "
+        "UPDATE OR INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (7090, 'Хліб житній', 1) "
+        "MATCHING (ID); "
+        "INSERT INTO S_FAVOURITES (CASHDESK_ID, TOVAR_ID) VALUES (1, 7090); "
+        "INSERT INTO S_FAVOURITES (CASHDESK_ID, TOVAR_ID) VALUES (1, 7002); COMMIT;"));
+    TServiceCase::SetUp();
+  }
+  void TearDown() override {
+    TServiceCase::TearDown();
+    KorvenaTest::RunIsql(QStringLiteral("DELETE FROM S_FAVOURITES; COMMIT;"));
+  }
+};
+
+TEST_F(BookmarkDesk, the_intake_bookmarks_are_the_desks_devices_each_once_and_select_it) {
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[&](TdlgIncRepair* d) {
+    QStringList shown;
+    for (QPushButton* b : d->pnlBookmarks->findChildren<QPushButton*>())
+      if (b != d->btnAddBookmark) shown << b->text();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Планшет Lenovo")});
+    EXPECT_EQ(d->btnSelGroups->text(),
+              QStringLiteral("Вибрати групи товарів, що приймаються в ремонт"));
+    d->SetTovarID(7001);
+    QPushButton* bookmark =
+        d->pnlBookmarks->findChild<QPushButton*>(QStringLiteral("btnBookmark7002"));
+    ASSERT_NE(bookmark, nullptr);
+    QTest::mouseClick(bookmark, Qt::LeftButton);
+    EXPECT_EQ(d->TovarID(), 7002) << "the bookmark selects its device";
+    Messages.Clear();
+    QTest::mouseClick(d->btnAddBookmark, Qt::LeftButton);
+    EXPECT_EQ(Messages.Texts(),
+              QStringList{QStringLiteral("Виріб 'Планшет Lenovo' уже є в закладках.")});
+    d->CancelDialog();
+  }});
+  Main->Action("btnNew")->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from s_favourites where cashdesk_id = 1 and "
+                                  "tovar_id = 7002"))
+                .toInt(),
+            1);
+}
+
+// The company layer hides and renames tool buttons of the real program; the others keep the
+// defaults.
+class PanelDesk : public TServiceCase {
+ protected:
+  void SetUp() override {
+    SeedOnce();
+    KorvenaTest::RunIsql(QStringLiteral(
+        "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'app_service' AND BLOCK_NAME = 'company'; "
+        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
+        "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'app_service', 'company', NULL, "
+        "'Panel:\n  btnSendSMS:\n    Visible: false\n  tbtReport:\n    Title: Звіт каси\n"
+        "  tbtSeek:\n    Visible: false\n    Title: Знайти\n'); COMMIT;"));
+    TServiceCase::SetUp();
+  }
+  void TearDown() override {
+    TServiceCase::TearDown();
+    KorvenaTest::RunIsql(QStringLiteral(
+        "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'app_service' AND BLOCK_NAME = 'company'; "
+        "COMMIT;"));
+  }
+};
+
+TEST_F(PanelDesk, the_layers_panel_hides_and_renames_the_tool_buttons) {
+  const struct {
+    const char* Action;
+    bool Visible;
+    const char* Hint;
+  } cases[] = {{"btnSendSMS", false, nullptr},
+               {"tbtReport", true, "Звіт каси"},
+               {"tbtSeek", false, "Знайти"},
+               {"btnNew", true, "Прийняти товий виріб на ремонт"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Action);
+    QAction* action = Main->Action(c.Action);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->isVisible(), c.Visible);
+    if (c.Hint) EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.Hint));
+  }
 }
 
 // A second login through the tool bar while the repair list is open: the previous worker's

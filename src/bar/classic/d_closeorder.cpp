@@ -52,9 +52,18 @@ void TdlgCloseOrder::FormShow() {
   edtPayedSumm->setFocus();
   SetRestSumm(0);
   SetPayedSumm(0);
+  // The first digit typed replaces the 0.
+  edtPayedSumm->selectAll();
 }
 
-void TdlgCloseOrder::PayedEdited(const QString& text) {
+void TdlgCloseOrder::PayedEdited(const QString& typed) {
+  QString text = typed;
+  // A point typed as the separator becomes the user's comma.
+  if (text.endsWith(QLatin1Char('.'))) {
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    edtPayedSumm->setText(text);
+    edtPayedSumm->setCursorPosition(int(text.size()));
+  }
   TDecimal value;
   if (!TryReadUserNumber(text, value)) return;
   FPayedSumm = value.Round(4);

@@ -16,6 +16,7 @@
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
 #include "registry/u_shareddialogs.h"
+#include "u_abort.h"
 #include "u_barscale.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -97,7 +98,13 @@ void TfrmBar::BuildControls() {
     c->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value,
                             QString*) {
       *value = current;
-      QTimer::singleShot(0, this, [this, text] { TypeGoodsCode(text); });
+      // The editor hands its text in at Enter and again as it closes: one code, one line.
+      if (FCodeEntryPending) return true;
+      FCodeEntryPending = true;
+      QTimer::singleShot(0, this, [this, text] {
+        FCodeEntryPending = false;
+        TypeGoodsCode(text);
+      });
       return true;
     };
   for (const char* f : {"TOVAR_AMOUNT", "SLL_PRICE"})
@@ -204,6 +211,28 @@ void TfrmBar::BuildControls() {
   fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
     if (ds.FieldValue(QStringLiteral("HEAD_ID")).isNull())
       ds.SetFieldValue(QStringLiteral("HEAD_ID"), CurrentOrderID());
+  });
+  // The amount rule holds for every road a change takes (the grid posts a typed amount by
+  // itself): from state 2 on the change is cancelled, below it the posted change is logged.
+  fdsContents->BeforeEdit.Add([this](TFbDataSet& ds) {
+    FAmountBeforeEdit = ds.FieldValue(QStringLiteral("TOVAR_AMOUNT"));
+  });
+  fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
+    FAmountChangeLog.clear();
+    if (ds.State() != TFbDataSetState::Edit) return;
+    const TDecimal amount = ds.FieldValue(QStringLiteral("TOVAR_AMOUNT")).value<TDecimal>();
+    if (amount == FAmountBeforeEdit.value<TDecimal>()) return;
+    if (CurrentOrderState() >= 2) {
+      LogLine(llInfo, QStringLiteral("The amount of line %1 of order %2 in state %3 stays")
+                          .arg(ds.FieldValue(QStringLiteral("ID")).toLongLong())
+                          .arg(CurrentOrderID())
+                          .arg(CurrentOrderState()));
+      throw EAbort();
+    }
+    FAmountChangeLog = QStringLiteral("У замовленні ІД=") + QString::number(CurrentOrderID()) +
+                       QStringLiteral(" змінено кількість для товару ") +
+                       ds.FieldValue(QStringLiteral("TOVAR_NAME")).toString() +
+                       QStringLiteral(" на ") + UserNumberText(amount, 3);
   });
   fdsContents->AfterPost.Add([this](TFbDataSet&) { LineAfterPost(); });
   fdsContents->AfterScroll.Add([this](TFbDataSet&) { UpdateDelButton(); });
@@ -339,6 +368,8 @@ void TfrmBar::PostPending() {
     } catch (const std::exception& e) {
       LogLine(llWarn, QStringLiteral("A pending edit of %1 was cancelled: %2")
                           .arg(ds->objectName(), QString::fromUtf8(e.what())));
+      ds->Cancel();
+    } catch (const EAbort&) {
       ds->Cancel();
     }
   }
@@ -529,7 +560,35 @@ void TfrmBar::TypeGoodsCode(const QString& text) {
   if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
   const QString code = text.trimmed();
   if (code.isEmpty()) return;
-  ScanInput(code.length() == 13 ? code : ExpandInternalCode(code));
+  // A code the catalogue holds as typed is taken as it is; any other becomes an internal code.
+  ScanInput(code.length() == 13 || IsCatalogueCode(code) ? code : ExpandInternalCode(code));
+}
+
+bool TfrmBar::IsCatalogueCode(const QString& code) const {
+  if (code.isEmpty()) return false;
+  return TFbQuery::SelectValue(
+             Context().Database, Context().Read,
+             QStringLiteral("select first 1 1 from c_aggrtovar where tovar_code = :CODE"),
+             {{QStringLiteral("CODE"), code}})
+             .toInt() == 1;
+}
+
+// Codes of no barcode length: the catalogue's own short codes (the demo's dishes carry seven
+// digits) and the short internal codes their expansion gives; anything else is said so.
+void TfrmBar::ScanOtherCode(const QString& code) {
+  TfrmParentChild::ScanOtherCode(code);
+  if (IsCatalogueCode(code)) {
+    ScanBarcode(code);
+    return;
+  }
+  bool digits = !code.isEmpty() && code.length() < 12;
+  for (QChar c : code) digits = digits && c.isDigit() && c.unicode() < 128;
+  if (digits && IsCatalogueCode(ExpandInternalCode(code))) {
+    ScanBarcode(ExpandInternalCode(code));
+    return;
+  }
+  LogLine(llInfo, QStringLiteral("No goods with the code %1").arg(code));
+  ShowWarning(QStringLiteral("Товар з кодом ") + code + QStringLiteral(" не знайдено."));
 }
 
 bool TfrmBar::EvaluateCell(const QString& field, const QString& text, const QVariant& current,
@@ -559,17 +618,15 @@ void TfrmBar::AmountChanged() {
     fdsContents->Cancel();
     return;
   }
-  const qint64 id = CurrentOrderID();
-  const QString name = fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString();
-  const QString amount =
-      UserNumberText(fdsContents->FieldValue(QStringLiteral("TOVAR_AMOUNT")).value<TDecimal>(), 3);
+  // The post logs the change (BeforePost and LineAfterPost).
   fdsContents->Post();
-  LogUserAction(QStringLiteral("У замовленні ІД=") + QString::number(id) +
-                QStringLiteral(" змінено кількість для товару ") + name + QStringLiteral(" на ") +
-                amount);
 }
 
 void TfrmBar::LineAfterPost() {
+  if (!FAmountChangeLog.isEmpty()) {
+    LogUserAction(FAmountChangeLog);
+    FAmountChangeLog.clear();
+  }
   RereadOrder();
   UpdateDelButton();
   if (!FWeighingPost && Weight && btnRefreshWeight->isVisible()) StartWeighing(false);
@@ -705,6 +762,8 @@ void TfrmBar::ProcessEvent(const QString& eventName, int eventCount) {
     try {
       fdsContents->Post();
     } catch (const std::exception&) {
+      fdsContents->Cancel();
+    } catch (const EAbort&) {
       fdsContents->Cancel();
     }
   }

@@ -53,6 +53,7 @@ class TfrmBar : public TfrmParentChild {
 
   void ScanDocumentCode(int codeType, qint64 id) override;
   void ScanBarcode(const QString& code) override;
+  void ScanOtherCode(const QString& code) override;
   void ReloadForm() override;
   void ProcessEvent(const QString& eventName, int eventCount) override;
   void DocSavePos() override;
@@ -116,6 +117,8 @@ class TfrmBar : public TfrmParentChild {
   void UpdateDelButton();
   void OrderChanged();
   void TypeGoodsCode(const QString& text);
+  // Whether the goods catalogue holds the code as it is (a short code of the back office).
+  bool IsCatalogueCode(const QString& code) const;
   bool EvaluateCell(const QString& field, const QString& text, const QVariant& current,
                     QVariant* value);
   void AmountChanged();
@@ -132,6 +135,10 @@ class TfrmBar : public TfrmParentChild {
   bool WeightInProcess = false;
   bool FWeighingPost = false;
   bool FAmountEditing = false;
+  bool FCodeEntryPending = false;
+  // The line's amount when its edit began, and the user-action row its posted change writes.
+  QVariant FAmountBeforeEdit;
+  QString FAmountChangeLog;
   qint64 FLastOrderID = -2;
   TFbDataSetModel* FHeadersModel = nullptr;
   TFbDataSetModel* FContentsModel = nullptr;

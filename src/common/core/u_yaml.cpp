@@ -71,7 +71,10 @@ bool IsIndicatorStart(char16_t c) {
 // (after "key: " or "- ")?
 bool PlainReadsBack(const QString& s) {
   if (s.isEmpty()) return true;
-  if (IsIndicatorStart(s.front().unicode()) || s.back() == u' ' || s.back() == u':') return false;
+  // A minus sign before a digit starts no sequence item: a negative number stays a number.
+  const bool negative = s.size() > 1 && s.front() == u'-' && s[1].isDigit();
+  if ((IsIndicatorStart(s.front().unicode()) && !negative) || s.back() == u' ' || s.back() == u':')
+    return false;
   return !s.contains(u": ") && !s.contains(u" #") && !HasEscapeChar(s);
 }
 

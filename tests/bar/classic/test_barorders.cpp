@@ -604,10 +604,12 @@ TEST_F(BarCommands, TheCloseDialogShowsTheChangeOfWhatTheGuestPays) {
   TAnswerNext<TdlgCloseOrder> pay([](TdlgCloseOrder* d) {
     EXPECT_FALSE(d->btnOK->isEnabled()) << "no login yet";
     QTest::keyClicks(d->edtPayedSumm, QStringLiteral("500"));
+    EXPECT_EQ(d->edtPayedSumm->text(), QStringLiteral("500")) << "typing replaces the 0";
     EXPECT_EQ(d->edtRestSumm->text(), QStringLiteral("62,5"));
     d->edtPayedSumm->clear();
     QTest::keyClicks(d->edtPayedSumm, QStringLiteral("400."));
-    EXPECT_EQ(d->edtPayedSumm->text(), QStringLiteral("400.")) << "the typed separator stays";
+    EXPECT_EQ(d->edtPayedSumm->text(), QStringLiteral("400,")) << "the point becomes a comma";
+    EXPECT_EQ(d->edtPayedSumm->cursorPosition(), 4);
     EXPECT_EQ(d->edtRestSumm->text(), QStringLiteral("-37,5"));
     QTest::keyClick(d, Qt::Key_Escape);
   });

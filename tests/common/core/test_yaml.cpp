@@ -60,8 +60,12 @@ TEST(YamlModel, typed_setters_queries_and_kind_errors) {
   root.AddOrSetValue("s", "yes");
   root.AddOrSetMapping("m");
   root.AddOrSetSequence("q");
-  EXPECT_EQ(doc->ToYaml(), Crlf("i: 5\nb: true\nd: 2.5\ns: 'yes'\nm: {}\nq: []\n"));
+  root.AddOrSetValue("n", -1);
+  EXPECT_EQ(doc->ToYaml(), Crlf("i: 5\nb: true\nd: 2.5\ns: 'yes'\nm: {}\nq: []\nn: -1\n"));
   EXPECT_EQ(root.GetChild("i").ToInteger(), 5);
+  const TYamlNode negative = TYamlDocument::Parse(doc->ToYaml())->RootNode().GetChild("n");
+  EXPECT_EQ(negative.ScalarStyle(), ssPlain) << "a number, not a text";
+  EXPECT_EQ(negative.ToInteger(), -1);
   EXPECT_TRUE(root.GetChild("b").ToBoolean());
   EXPECT_TRUE(root.GetChild("s").ToBoolean());
   EXPECT_DOUBLE_EQ(root.GetChild("d").ToDouble(), 2.5);
