@@ -18,6 +18,7 @@
 #include "dialogs/d_selreport.h"
 #include "main/u_reportfunctions.h"
 #include "testlogin.h"
+#include "testwait.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
@@ -501,7 +502,7 @@ TEST_F(TouchBar, the_plan_editor_takes_rights_of_three_and_edits_tables_of_a_hal
                    {{QStringLiteral("ID"), id}})
                 .toInt(),
             1);
-  QTRY_VERIFY(!Button(hall, QStringLiteral("Table%1").arg(id)));
+  KT_TRY_VERIFY(!Button(hall, QStringLiteral("Table%1").arg(id)));
 
   // Switching off asks nothing.
   const int shown = Logins.Shown;
@@ -529,11 +530,11 @@ TEST_F(TouchBar, a_check_changed_on_another_terminal_appears_here_through_the_ev
                                             "tovar_id) values (:H, 602, :T)"),
                              {{QStringLiteral("H"), check}, {QStringLiteral("T"), tovar}})
                     .Ok());
-  QTRY_COMPARE_WITH_TIMEOUT(Screen->fdsContents->RecordCount(), 2, 1000);
+  KT_TRY_COMPARE(Screen->fdsContents->RecordCount(), 2, 1000);
   EXPECT_EQ(Screen->fdsCheckList->FieldByName(QStringLiteral("SLL_SUMM")).AsDecimal(),
             TDecimal::Parse(QStringLiteral("120")));
-  QTRY_COMPARE_WITH_TIMEOUT(Button(Screen->pnlPlot, QStringLiteral("Table23"))->text(),
-                            QStringLiteral("Столик 3\r\n120,00"), 1000);
+  KT_TRY_COMPARE(Button(Screen->pnlPlot, QStringLiteral("Table23"))->text(),
+                 QStringLiteral("Столик 3\r\n120,00"), 1000);
   other.Disconnect();
 }
 

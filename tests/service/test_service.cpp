@@ -21,6 +21,7 @@
 #include "servicefixture.h"
 #include "testdatabase.h"
 #include "testgrid.h"
+#include "testwait.h"
 #include "u_checklistbox.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
@@ -54,8 +55,9 @@ TEST_F(RepairDesk, a_repair_taken_in_finished_and_handed_over_through_the_tool_b
           .toString(),
       QStringLiteral("+380671234567"));
   Repair->ScanInput(QString::fromLatin1(kDisplay));
-  QTRY_COMPARE(Repair->fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal().ToString(2),
-               QStringLiteral("900.00"));
+  KT_TRY_COMPARE(
+      Repair->fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal().ToString(2),
+      QStringLiteral("900.00"));
 
   NextLogin<TdlgSubmitRepair>(QStringLiteral("master"), QStringLiteral("master-2"),
                               [](TdlgSubmitRepair* d) { d->chbSendSMS->setChecked(true); });
@@ -342,8 +344,9 @@ TEST_F(RepairDesk, a_write_refused_part_way_leaves_nothing_of_the_command_half_w
       "SET TERM ;^ COMMIT;"));
   const qint64 withLine = TakeIn(QStringLiteral("0671234567"), QStringLiteral("Збій Запису"));
   Repair->ScanInput(QString::fromLatin1(kDisplay));
-  QTRY_COMPARE(Repair->fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal().ToString(2),
-               QStringLiteral("900.00"));
+  KT_TRY_COMPARE(
+      Repair->fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal().ToString(2),
+      QStringLiteral("900.00"));
   const qint64 noLines = TakeIn(QStringLiteral("0671234567"), QStringLiteral("Збій Запису"));
   const QString written = QStringLiteral(
       "select r.finished || ',' || r.success || ',' || coalesce(r.cancel_reason, '-') || '|' || "
@@ -437,7 +440,7 @@ TEST_F(RepairDesk, a_burst_of_typing_runs_one_forecast_query_once_typing_pauses)
       queries = 0;
       fields[i]->setFocus();
       KorvenaTest::TypeText(fields[i], typed[i]);
-      QTRY_VERIFY_WITH_TIMEOUT(d->PredictPanel->isVisible(), 60000);
+      KT_TRY_VERIFY(d->PredictPanel->isVisible(), 60000);
       seen[i] = {queries, d->PredictPanel->isVisible(),
                  d->PredictPanel->geometry().top() ==
                      fields[i]->mapTo(d, QPoint(0, fields[i]->height() + 1)).y()};
@@ -755,7 +758,7 @@ TEST_F(RepairDesk, a_discount_is_a_number_between_nothing_and_the_price_or_chang
   TakeIn();
   Repair->ScanInput(QString::fromLatin1(kDisplay));
   const auto toPay = [&] { return Repair->fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")); };
-  QTRY_COMPARE(toPay().AsDecimal().ToString(2), QStringLiteral("900.00"));
+  KT_TRY_COMPARE(toPay().AsDecimal().ToString(2), QStringLiteral("900.00"));
   const struct {
     const char* Typed;
     const char* Warning;  // nullptr: taken
@@ -833,7 +836,7 @@ TEST_F(RepairDesk, another_desks_change_is_shown_even_right_after_a_post_of_our_
       "values (gen_id(gen_int_repair_id, 1), 'Інша каса', 'Клієнт другої каси', 1, 2)"));
   const qint64 theirs = Scalar(QStringLiteral("select max(id) from int_repair")).toLongLong();
   ASSERT_GT(theirs, ours);
-  QTRY_VERIFY(Repair->fdsHeaders->Locate(QStringLiteral("ID"), theirs));
+  KT_TRY_VERIFY(Repair->fdsHeaders->Locate(QStringLiteral("ID"), theirs));
 }
 
 TEST_F(RepairDesk, the_search_clears_its_description_for_an_empty_result) {

@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "dialogs/d_selreport.h"
+#include "testwait.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 
@@ -86,7 +87,7 @@ TEST_F(DividedCheck, EachPartPrintsItsLinesAndItsSumUnderTheCurrentOrdersTitle) 
   ASSERT_GT(order, 0) << Messages->Texts().join(" | ").toStdString();
   Bar->ScanInput(QStringLiteral("2000000007001"));
   Bar->ScanInput(QStringLiteral("2000000007001"));
-  QTRY_COMPARE(Bar->fdsContents->RecordCount(), 3);
+  KT_TRY_COMPARE(Bar->fdsContents->RecordCount(), 3);
   // The last line is the second guest's, at a price of its own; the order was taken an hour
   // ago, so that a newer one stands above it.
   KorvenaTest::RunIsql(

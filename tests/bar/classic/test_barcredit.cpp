@@ -3,6 +3,7 @@
 // and the refusals, each of which leaves the order and the goods credit as they were.
 #include "barclassicenv.h"
 #include "testlogin.h"
+#include "testwait.h"
 #include "u_fbdatabase.h"
 #include "u_fbtransaction.h"
 
@@ -107,7 +108,7 @@ TEST_F(OrderCredit, TheOrdersLiveLinesBecomeTheClientsCreditAndTheOrderIsClosedF
                 .toString(),
             QStringLiteral("4:1:1"));
   // The database's change reaches the list, which no longer offers the order.
-  QTRY_VERIFY_WITH_TIMEOUT(!Bar->fdsHeaders->Locate(QStringLiteral("ID"), order), 15000);
+  KT_TRY_VERIFY(!Bar->fdsHeaders->Locate(QStringLiteral("ID"), order), 15000);
   // Nobody brings it back to be paid.
   try {
     KorvenaTest::RunIsql(

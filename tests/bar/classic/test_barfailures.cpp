@@ -7,6 +7,7 @@
 #include "barclassicenv.h"
 #include "f_inventory.h"
 #include "testlogin.h"
+#include "testwait.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
@@ -161,7 +162,7 @@ TEST_F(BarFailures, TickedLinesMoveAllOrNone) {
   Bar->fdsHeaders->Post();
   const int from = NewOrderWithLine();
   Bar->ScanInput(QStringLiteral("2000000007001"));
-  QTRY_COMPARE(Bar->fdsContents->RecordCount(), 2);
+  KT_TRY_COMPARE(Bar->fdsContents->RecordCount(), 2);
   TickLine(0);
   TickLine(1);
   ASSERT_EQ(Bar->GlobalCheckList.size(), 2);
@@ -239,7 +240,7 @@ TEST_F(BarFailures, AnInventoryThatCannotBeFinishedIsShownAndStaysOpen) {
                          QStringLiteral("Не вдалось завершити інвентаризацію.\nСклад зараз "
                                         "закрито.")}));
   EXPECT_EQ(Count(QStringLiteral("select commited from int_revision where id = :ID"), count), 0);
-  QTRY_VERIFY(!window || !window->isVisible());
+  KT_TRY_VERIFY(!window || !window->isVisible());
 }
 
 // Restores the day row of today when the case ends.
@@ -283,7 +284,7 @@ TEST_F(BarFailures, TablesAreLookedUpOnTheCashDayOfTheOrdersNotTheComputersDate)
   EXPECT_EQ(Count(QStringLiteral("select table_id from cbr_order_head where id = :ID"), from),
             Main()->Session().CachedeskID());
   // Its ticked line joins that order.
-  QTRY_COMPARE(Bar->fdsContents->RecordCount(), 1);
+  KT_TRY_COMPARE(Bar->fdsContents->RecordCount(), 1);
   TickLine(0);
   ASSERT_EQ(Bar->GlobalCheckList.size(), 1);
   Messages->Clear();

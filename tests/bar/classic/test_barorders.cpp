@@ -20,6 +20,7 @@
 #include "d_makediscount.h"
 #include "d_orderstatus.h"
 #include "f_inventory.h"
+#include "testwait.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
@@ -414,7 +415,7 @@ TEST_F(BarCommands, TicketLinesMoveToTheOpenOrderOfATableAllAtOnce) {
   const int from = NewOrderWithLine();
   Bar->ScanInput(QStringLiteral("2000000007001"));
   ASSERT_EQ(Bar->CurrentOrderID(), from);
-  QTRY_COMPARE(Bar->fdsContents->RecordCount(), 2);
+  KT_TRY_COMPARE(Bar->fdsContents->RecordCount(), 2);
   Bar->GlobalCheckList.clear();
   for (int r = 0; r < Bar->fdsContents->RecordCount(); ++r)
     Bar->GlobalCheckList << Bar->fdsContents
@@ -504,12 +505,11 @@ TEST_F(BarCommands, TheInventoryOfTheDayIsOneCountOfTheMainWindowsStorageWhoever
     db.Disconnect();
   });
   // The second waits on the first's claim of the day until it commits.
-  QTRY_VERIFY_WITH_TIMEOUT(
-      Scalar(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
-                            "mon$attachment_id <> current_connection and "
-                            "mon$sql_text containing 'CBR_INVENTORY_OPEN'"))
-              .toInt() > 0,
-      60000);
+  KT_TRY_VERIFY(Scalar(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
+                                      "mon$attachment_id <> current_connection and "
+                                      "mon$sql_text containing 'CBR_INVENTORY_OPEN'"))
+                        .toInt() > 0,
+                60000);
   scope->Commit();
   second.join();
   EXPECT_EQ(seen, made);

@@ -7,6 +7,7 @@
 
 #include "barclassicenv.h"
 #include "scaledouble.h"
+#include "testwait.h"
 #include "u_barscale.h"
 #include "widgets/u_messages.h"
 
@@ -29,7 +30,7 @@ TEST_F(ScaleOnPty, AReplyFrameIsReadOnTheScalesLine) {
   QSignalSpy weights(&Scale, &TBarScale::WeightRead);
   Double.QueueReply(QByteArrayLiteral("BB\r  1.250kg"));
   Scale.Poll();
-  QTRY_COMPARE(weights.count(), 1);
+  KT_TRY_COMPARE(weights.count(), 1);
   EXPECT_EQ(weights.at(0).at(0).value<TDecimal>(), TDecimal::Parse("1.25"));
   EXPECT_EQ(weights.at(0).at(1).toString(), QStringLiteral("  1.250"));
   EXPECT_TRUE(Double.LineSettingsOk()) << Double.LineSettingsText().toStdString();
@@ -43,15 +44,15 @@ TEST_F(ScaleOnPty, AReplyAfterTheStopTickIsNeverTakenByTheNextPoll) {
   QSignalSpy stopped(&Scale, &TBarScale::ListeningStopped);
   Double.QueueReply(TScaleDouble::Frame("  1.500"), /*held=*/true);
   Scale.Poll();
-  QTRY_COMPARE(stopped.count(), 1);
+  KT_TRY_COMPARE(stopped.count(), 1);
   EXPECT_EQ(weights.count(), 0);
   // The late reply reaches the port while nobody listens...
   Double.SendHeld();
-  QTRY_VERIFY(Scale.Port()->bytesAvailable() > 0);
+  KT_TRY_VERIFY(Scale.Port()->bytesAvailable() > 0);
   // ...and the next poll takes its own reply.
   Double.QueueReply(TScaleDouble::Frame("  2.250"));
   Scale.Poll();
-  QTRY_COMPARE(weights.count(), 1);
+  KT_TRY_COMPARE(weights.count(), 1);
   EXPECT_EQ(weights.at(0).at(0).value<TDecimal>(), TDecimal::Parse("2.25"));
   EXPECT_EQ(Double.Polls(), 2);
 }
@@ -61,7 +62,7 @@ TEST_F(ScaleOnPty, AGarbledReadingIsShownAsAnErrorAndGivesNoWeight) {
   QSignalSpy readings(&Scale, &TBarScale::ReadingReceived);
   Double.QueueReply(TScaleDouble::Frame("1.2?5x "));
   Scale.Poll();
-  QTRY_COMPARE(readings.count(), 1);
+  KT_TRY_COMPARE(readings.count(), 1);
   EXPECT_EQ(weights.count(), 0);
   EXPECT_EQ(Messages.Texts(),
             QStringList{QStringLiteral("Вага передала значення, яке не є числом: \"1.2?5x\".")});
@@ -160,12 +161,12 @@ TEST_F(ScaleInTheList, AWeighedLineTakesTheScalesReadingAndOtherGoodsNeverPoll) 
                                    {{"ID", order}})
                        .toInt();
   ASSERT_GT(line, 0) << Messages->Texts().join(" | ").toStdString();
-  QTRY_COMPARE(Amount(line), QStringLiteral("0.750"));
+  KT_TRY_COMPARE(Amount(line), QStringLiteral("0.750"));
   EXPECT_EQ(Double.Polls(), 1) << "the weighed amount is not weighed again";
   // "Обновити вагу" polls again; a zero reading leaves the amount.
   Double.QueueReply(TScaleDouble::Frame("  0.000"));
   QTest::mouseClick(Bar->btnRefreshWeight, Qt::LeftButton);
-  QTRY_COMPARE(readings.count(), 2);
+  KT_TRY_COMPARE(readings.count(), 2);
   EXPECT_EQ(Amount(line), QStringLiteral("0.750"));
   EXPECT_EQ(Messages->Texts(), QStringList{});
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "reporttestutil.h"
+#include "testwait.h"
 #include "u_reportdesigner.h"
 #include "u_reportexportdialog.h"
 #include "u_reportpreview.h"
@@ -80,7 +81,7 @@ TEST(ReportDesignerWindow, edits_show_at_once_and_only_saved_text_is_stored) {
   EXPECT_EQ(d.Preview()->PageCount(), 1);
 
   d.Editor()->setPlainText(QString::fromUtf8(PagesTemplate(3)));
-  QTRY_COMPARE_WITH_TIMEOUT(d.Preview()->PageCount(), 3, 5000);
+  KT_TRY_COMPARE(d.Preview()->PageCount(), 3, 5000);
   EXPECT_TRUE(d.IsModified());
 
   // A broken template shows its fault and cannot be saved.
