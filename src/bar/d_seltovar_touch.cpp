@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -28,7 +29,7 @@ const QString kGroupsSQL = QStringLiteral(
     "select g.oid, g.oname from generate_groupstree(0) g join s_settings s on s.key_value = g.oid "
     "and s.key_name = 'CBR_MENU_GROUP' order by g.oname");
 const QString kDishesSQL = QStringLiteral(
-    "select out_tid, out_gid, out_tname from cbr_showmenu(current_date, :CAFFEE_ID)");
+    "select out_tid, out_gid, out_tname, out_gname from cbr_showmenu(current_date, :CAFFEE_ID)");
 const QString kTodaySQL = QStringLiteral("select current_date from rdb$database");
 // The group buttons' column: the page control starts right of two buttons.
 constexpr int kGroupsWidth = 302;
@@ -165,56 +166,72 @@ void TdlgSelTovarTouch::BuildMenu() {
   FMenuDate = DatabaseDate();
   const int pageWidth = std::max(256, width() - kGroupsWidth - 24);
   pgcMenu->setGeometry(kGroupsWidth, 0, pageWidth + 8, std::max(200, height() - 80));
+  int groupLeft = 1, groupTop = 2;
+  const auto addGroup = [&](int id, const QString& name) {
+    auto* b = new QPushButton(name, pnlMain);
+    b->setObjectName(QStringLiteral("btnGroup%1").arg(id));
+    b->setProperty("Tag", id);
+    b->setGeometry(groupLeft, groupTop, 150, 40);
+    QFont f = b->font();
+    f.setPointSize(12);
+    b->setFont(f);
+    b->show();
+    connect(b, &QPushButton::clicked, this, [this, id] { GroupClick(id); });
+    FGroupButtons << b;
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tsGroup%1").arg(id));
+    page->setProperty("Tag", id);
+    pgcMenu->addTab(page, name);
+    if (pgcMenu->x() < groupLeft + 300) {
+      groupTop += 40;
+      groupLeft = 1;
+    } else {
+      groupLeft += 150;
+    }
+  };
+  const auto pageOf = [this](int group) -> QWidget* {
+    for (int i = 0; i < pgcMenu->count(); ++i)
+      if (PageTag(pgcMenu->widget(i)) == group) return pgcMenu->widget(i);
+    return nullptr;
+  };
   {
     TFbQuery q(Context().Database, Context().Read);
     q.SetSQL(kGroupsSQL);
     q.ExecQuery();
-    int left = 1, top = 2;
-    while (!q.Eof()) {
-      const int id = q.Field(0).Value().toInt();
-      const QString name = q.Field(1).AsString();
-      auto* b = new QPushButton(name, pnlMain);
-      b->setObjectName(QStringLiteral("btnGroup%1").arg(id));
-      b->setProperty("Tag", id);
-      b->setGeometry(left, top, 150, 40);
-      QFont f = b->font();
-      f.setPointSize(12);
-      b->setFont(f);
-      b->show();
-      connect(b, &QPushButton::clicked, this, [this, id] { GroupClick(id); });
-      FGroupButtons << b;
-      auto* page = new QWidget;
-      page->setObjectName(QStringLiteral("tsGroup%1").arg(id));
-      page->setProperty("Tag", id);
-      pgcMenu->addTab(page, name);
-      if (pgcMenu->x() < left + 300) {
-        top += 40;
-        left = 1;
-      } else {
-        left += 150;
+    for (; !q.Eof(); q.Next()) addGroup(q.Field(0).Value().toInt(), q.Field(1).AsString());
+  }
+  struct TDish {
+    int Tovar, Group;
+    QString Name;
+  };
+  QList<TDish> dishes;
+  {
+    TFbQuery q(Context().Database, Context().Read);
+    q.SetSQL(kDishesSQL);
+    q.SetParam(QStringLiteral("CAFFEE_ID"), Context().Main->Session().StorageID());
+    q.ExecQuery();
+    for (; !q.Eof(); q.Next()) {
+      const int group = q.Field(1).Value().toInt();
+      // A dish put on the menu by hand keeps its own goods group, which is no menu group: that
+      // group gets a page of its own, after the menu groups, so every dish of the menu is
+      // offered.
+      if (!pageOf(group)) {
+        const QString name = q.Field(3).AsString();
+        addGroup(group, name.isEmpty() ? QStringLiteral("Інше") : name);
       }
-      q.Next();
+      dishes.append({q.Field(0).Value().toInt(), group, q.Field(2).AsString()});
     }
   }
-  TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(kDishesSQL);
-  q.SetParam(QStringLiteral("CAFFEE_ID"), Context().Main->Session().StorageID());
-  q.ExecQuery();
-  QWidget* active = pgcMenu->currentWidget();
-  int previousGroup = -1, left = 1, top = 1;
-  while (!q.Eof()) {
-    const int tovar = q.Field(0).Value().toInt();
-    const int group = q.Field(1).Value().toInt();
-    if (group != previousGroup) {
-      // A dish of a group without a page lands on the page active before it.
-      for (int i = 0; i < pgcMenu->count(); ++i)
-        if (PageTag(pgcMenu->widget(i)) == group) active = pgcMenu->widget(i);
-      previousGroup = group;
-      left = 1;
-      top = 1;
-    }
+  // Where the next dish of each page goes: a group's dishes need not come one after another.
+  QHash<QWidget*, QPoint> next;
+  for (const TDish& dish : std::as_const(dishes)) {
+    const int tovar = dish.Tovar;
+    QWidget* active = pageOf(dish.Group);
     if (active) {
-      const QString caption = DishCaption(q.Field(2).AsString());
+      if (!next.contains(active)) next.insert(active, QPoint(1, 1));
+      int& left = next[active].rx();
+      int& top = next[active].ry();
+      const QString caption = DishCaption(dish.Name);
       auto* b = new TTouchButton(caption, active);
       b->setObjectName(QStringLiteral("btnDish%1").arg(tovar));
       b->setProperty("Tag", tovar);
@@ -232,7 +249,6 @@ void TdlgSelTovarTouch::BuildMenu() {
         left += 128;
       }
     }
-    q.Next();
   }
   if (pgcMenu->count() > 0) pgcMenu->setCurrentIndex(0);
 }

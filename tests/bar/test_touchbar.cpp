@@ -137,6 +137,42 @@ TEST_F(TouchBar, an_order_is_taken_by_touch_from_the_menu_picker) {
                                 QStringLiteral("/screenshots/touchbar_order_screen.png")));
 }
 
+// A goods item put on today's menu by hand in the back office (its statement writes no group)
+// stays in its own goods group, which is no menu group: the picker offers it on that group's
+// page, apart from the menu groups' dishes.
+TEST_F(TouchBar, a_dish_put_on_the_menu_by_hand_is_offered_on_its_own_groups_page) {
+  ASSERT_NE(Screen, nullptr);
+  Exec(
+      QStringLiteral("insert into CBR_MENUS (ITEM_STATE, GROUP_ID, TOVAR_ID, TOVAR_CODE) values "
+                     "(2, null, 5005, null)"));
+  Click(Button(Screen->pnlPlot, QStringLiteral("Table22")));
+  Logins.Queue(kWaiterLogin);
+  QString page;
+  QRect hand, espresso;
+  KorvenaTest::OnNextDialog<TdlgSelTovarTouch>({
+      [](TdlgSelTovarTouch* d) { Click(Button(d->pnlMain, QStringLiteral("btnGroup501"))); },
+      [&](TdlgSelTovarTouch* d) {
+        QPushButton* dish = Button(d->pgcMenu, QStringLiteral("btnDish5005"));
+        ASSERT_NE(dish, nullptr);
+        page = dish->parentWidget()->objectName();
+        hand = dish->geometry();
+        espresso = Button(d->pgcMenu, QStringLiteral("btnDish5001"))->geometry();
+        Click(dish);
+      },
+      [](TdlgSelTovarTouch* d) { Click(d->btnOK); },
+  });
+  Click(Screen->btnAddDish);
+  Exec(QStringLiteral("delete from CBR_MENUS where TOVAR_ID = 5005 and ITEM_STATE = 2"));
+  EXPECT_EQ(page, QStringLiteral("tsGroup501"));
+  EXPECT_EQ(hand, espresso) << "first on its own page, as Еспресо is on its page";
+  const int order = OrderOf(22);
+  ASSERT_GT(order, 0);
+  EXPECT_EQ(Scalar(QStringLiteral("select list(tovar_id) from cbr_order_body where head_id = :ID"),
+                   {{QStringLiteral("ID"), order}})
+                .toString(),
+            QStringLiteral("5005"));
+}
+
 TEST_F(TouchBar, new_checks_and_dishes_need_a_chosen_table_before_any_login) {
   ASSERT_NE(Screen, nullptr);
   for (QPushButton* b : {Screen->btnNewCheck, Screen->btnAddDish}) {

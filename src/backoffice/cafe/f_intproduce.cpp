@@ -137,6 +137,9 @@ TfrmDIProduce::TfrmDIProduce(const TWindowContext& context, QWidget* parent)
        .Button = &TfrmDIProduce::btnMakeList},
   };
   AddDocCommands<TfrmDIProduce>(this, kCommands);
+  // The lines are built by the database from the product's recipe; the framework's goods
+  // button, with the same hint as btnAddProduce, would add a stray line.
+  btnSelectTovar->hide();
   fdsHeaders->BeforeEdit.Add([this](TFbDataSet&) { FEditOfCommitted = HeaderCommitted(); });
   fdsHeaders->BeforeInsert.Add([this](TFbDataSet&) { FEditOfCommitted = false; });
   // The quantity posts at once; the database has rebuilt the lines by then.

@@ -50,7 +50,9 @@ const TJournalDecl& TfrmDOCheckOrder::Decl() {
                        .UpdateSQL = UpdateOf(headerView, headerWritten.mid(1)),
                        .DeleteSQL = "delete from " + headerView + " where ID = :OLD_ID",
                        .RefreshSQL = "select " + kOrderFields + " from " + headerView +
-                                     " where ID = :ID and DELETED = 0",
+                                     " where ID = :ID and DELETED = 0 and ORDER_TIME >= "
+                                     ":START_DATE and ORDER_TIME < dateadd(1 day to "
+                                     "cast(:STOP_DATE as timestamp))",
                        .KeyField = QStringLiteral("ID"),
                        .Generator = QStringLiteral("GEN_CBR_ORDER_HEAD_ID")},
            .Contents =

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "d_pricehistory.h"
 #include "dialogs/d_login.h"
 #include "forms/f_parentdoc.h"
 #include "registry/u_shareddialogs.h"
@@ -250,6 +251,10 @@ TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
        .Hint = "Видалити рецепт",
        .Click = &TfrmRefReceipts::btnDelReceiptClick,
        .Button = &TfrmRefReceipts::btnDelReceipt},
+      {.Name = "btnHeadPriceHistory",
+       .Hint = "Історія зміни цін",
+       .Click = &TfrmRefReceipts::btnHeadPriceHistoryClick,
+       .Button = &TfrmRefReceipts::btnHeadPriceHistory},
   };
   AddCommandButtons<TfrmRefReceipts>(this, top, headerBar, kHeaderCommands,
                                      {.Style = Qt::ToolButtonTextOnly});
@@ -263,6 +268,10 @@ TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
        .Hint = "Видалити компонент",
        .Click = &TfrmRefReceipts::btnDelComponentClick,
        .Button = &TfrmRefReceipts::btnDelComponent},
+      {.Name = "btnComponentPriceHistory",
+       .Hint = "Історія зміни цін",
+       .Click = &TfrmRefReceipts::btnComponentPriceHistoryClick,
+       .Button = &TfrmRefReceipts::btnComponentPriceHistory},
   };
   AddCommandButtons<TfrmRefReceipts>(this, bottom, lineBar, kLineCommands,
                                      {.Style = Qt::ToolButtonTextOnly});
@@ -414,10 +423,6 @@ void TfrmRefReceipts::btnChangeReceiptClick() {
 
 void TfrmRefReceipts::btnCloneReceiptClick() {
   if (fdsHeaders->RecNo() < 0) return;
-  if (!AskYesNo(QStringLiteral("Здублювати рецепт '%1'?")
-                    .arg(fdsHeaders->FieldValue(QStringLiteral("NAME")).toString()),
-                this))
-    return;
   const TFbExecResult r = Context().Database->Execute(
       QStringLiteral("execute procedure CBR_CLONE_RECEIPT (:ID)"),
       {{QStringLiteral("ID"), fdsHeaders->FieldValue(QStringLiteral("ID"))}});
@@ -465,13 +470,27 @@ void TfrmRefReceipts::btnAddComponentClick() {
 
 void TfrmRefReceipts::btnDelComponentClick() {
   if (fdsComponents->RecNo() < 0 || CurrentLineExpanded()) return;
-  if (!AskYesNo(
-          QStringLiteral("Видалити компонент '%1'?")
-              .arg(
-                  fdsComponents->FieldValue(QStringLiteral("COMPONENT_NAME")).toString().trimmed()),
-          this))
-    return;
   if (Try([&] { fdsComponents->Delete(); })) fdsComponents->FullRefresh();
+  UpdateCostLabel();
+}
+
+void TfrmRefReceipts::ShowPriceHistory(TFbDataSet* rows, const char* nameField,
+                                       const char* idField) {
+  if (!rows->Active() || rows->RecNo() < 0) return;
+  const QVariant id = rows->FieldValue(QLatin1String(idField));
+  if (id.isNull()) return;
+  TdlgPriceHistory* dlg = dlgPriceHistory(Context());
+  dlg->SetTovarName(rows->FieldValue(QLatin1String(nameField)).toString());
+  dlg->SetTovarID(id.toInt());
+  if (dlg->ShowModal() == mrOk) rows->Refresh();
+}
+
+void TfrmRefReceipts::btnHeadPriceHistoryClick() {
+  ShowPriceHistory(fdsHeaders, "NAME", "TOVAR_ID");
+}
+
+void TfrmRefReceipts::btnComponentPriceHistoryClick() {
+  ShowPriceHistory(fdsComponents, "COMPONENT_NAME", "COMPONENT_ID");
   UpdateCostLabel();
 }
 

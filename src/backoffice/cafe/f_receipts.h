@@ -33,10 +33,15 @@ class TfrmRefReceipts : public TfrmParentChild {
   void btnDelReceiptClick();
   void btnAddComponentClick();
   void btnDelComponentClick();
+  // "Історія зміни цін" of the recipe's goods item, of the current component; a price set
+  // there re-reads that row.
+  void btnHeadPriceHistoryClick();
+  void btnComponentPriceHistoryClick();
   // Rebuilds the cost label from the current recipe.
   void UpdateCostLabel();
 
-  // The type an untyped line gets: the last type posted, "Рецепт" until then.
+  // The type an untyped line gets: the last type posted, 1 ("Рецепт") until then, as the
+  // table takes only the types 1..5 and an untyped line must still post.
   int PrevComponentType = 1;
 
   TFbDataSet* fdsHeaders = nullptr;
@@ -50,12 +55,15 @@ class TfrmRefReceipts : public TfrmParentChild {
   QToolButton* btnDelReceipt = nullptr;
   QToolButton* btnAddComponent = nullptr;
   QToolButton* btnDelComponent = nullptr;
+  QToolButton* btnHeadPriceHistory = nullptr;
+  QToolButton* btnComponentPriceHistory = nullptr;
 
  protected:
   bool FormKeyUp(QKeyEvent* event) override;
 
  private:
   bool CurrentLineExpanded() const;
+  void ShowPriceHistory(TFbDataSet* rows, const char* nameField, const char* idField);
   // Shows a database refusal's user text; false when something failed.
   bool Try(const std::function<void()>& work);
 };

@@ -265,18 +265,30 @@ void TfrmMassSendMail::chbAttachClick(bool checked) {
 bool TfrmMassSendMail::SaveAccount() {
   const QString typed = edtPassword->text();
   QString stored;
-  try {
-    stored = EncryptMailPassword(typed, MailSecret());
-  } catch (const std::exception& e) {
-    LogLine(llError, QStringLiteral("Mail account of worker %1 not saved: %2")
-                         .arg(Context().Main->Session().UserID())
-                         .arg(QString::fromUtf8(e.what())));
-    ShowError(
-        QStringLiteral(
-            "Налаштування відправника не збережено: не задано ключ для зберігання паролів пошти "
-            "(mail.secret у /etc/korvena/korvena.yaml). Розсилку не розпочато."),
+  // Without the installation's key a password cannot be kept protected: the address and the
+  // server are saved, no password is kept, and this mailing still goes with the typed one.
+  const bool keepPassword = !MailSecret().isEmpty();
+  if (keepPassword) {
+    try {
+      stored = EncryptMailPassword(typed, MailSecret());
+    } catch (const std::exception& e) {
+      LogLine(llError, QStringLiteral("Mail account of worker %1 not saved: %2")
+                           .arg(Context().Main->Session().UserID())
+                           .arg(QString::fromUtf8(e.what())));
+      ShowError(QStringLiteral("Налаштування відправника не збережено. Розсилку не розпочато."),
+                this);
+      return false;
+    }
+  } else if (!typed.isEmpty()) {
+    LogLine(llWarn, QStringLiteral("Mail password of worker %1 not kept: no mail.secret is set "
+                                   "in /etc/korvena/korvena.yaml")
+                        .arg(Context().Main->Session().UserID()));
+    ShowWarning(
+        QStringLiteral("Пароль відправника не збережено: в установці не задано ключ для зберігання "
+                       "паролів пошти (параметр secret у розділі mail файлу "
+                       "/etc/korvena/korvena.yaml). Адресу та сервер збережено, розсилка йде з "
+                       "введеним паролем; наступного разу введіть його знову."),
         this);
-    return false;
   }
   try {
     TFbTransactionScope scope(*Context().Write);
@@ -337,8 +349,9 @@ void TfrmMassSendMail::btnStartClick() {
   TMimeMessage message;
   message.From = sender;
   message.Subject = edtSubject->text();
-  // Plain text goes as text/plain: "<" and "&" are the reader's letters, not markup.
-  message.TextBody = memText->toPlainText();
+  // The typed text is the letter's HTML body, so that a letter typed with markup arrives
+  // formatted.
+  message.HTMLBody = memText->toPlainText();
   if (!FAttachFileName.isEmpty()) {
     QFile f(FAttachFileName);
     if (!f.open(QIODevice::ReadOnly)) {

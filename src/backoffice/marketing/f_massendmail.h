@@ -1,8 +1,9 @@
 #pragma once
-// TfrmMassSendMail ("Поштова розсилка", document type 56): one letter (subject, plain text,
-// an optional attached file) to every ticked client of the list that has an address, from the
-// logged-in worker's own mail account (R_WORKERS email, emailpass, emailsmtp; the password is
-// kept encrypted under the installation's mail secret, an older clear value is still read).
+// TfrmMassSendMail ("Поштова розсилка", document type 56): one letter (subject, the typed text
+// as its HTML body, an optional attached file) to every ticked client of the list that has an
+// address, from the logged-in worker's own mail account (R_WORKERS email, emailpass, emailsmtp;
+// the password is kept encrypted under the installation's mail secret, an older clear value is
+// still read; without a secret no password is kept and the typed one serves the mailing).
 // The sender proves himself in the login dialog before his account is saved or anything is
 // sent; the letters go through TMassMailQueue with a bounded number of connections
 // (Behaviour massmail.connections) and the window reports what was delivered and what failed

@@ -92,8 +92,8 @@ TfrmMassSendSms::TfrmMassSendSms(const TWindowContext& context, QWidget* parent)
   row->addStretch(1);
   memSMSText = new QPlainTextEdit(panel);
   memSMSText->setObjectName(QStringLiteral("memSMSText"));
-  // A hint, not a text: an untouched box sends nothing.
-  memSMSText->setPlaceholderText(QStringLiteral("Текст повідомлення"));
+  // A real starting text: left as it is, it is what is sent.
+  memSMSText->setPlainText(QStringLiteral("Текст повідомлення"));
   memSMSText->setMaximumHeight(120);
   lblCount = new QLabel(QStringLiteral("Кількість СМС"), panel);
   lblCount->setObjectName(QStringLiteral("lblCount"));
@@ -235,6 +235,7 @@ void TfrmMassSendSms::btnSendClick() {
     return;
   }
   const int parts = SmsPartCount(int(text.size()));
+  // Messages cost money and cannot be called back: the count is confirmed before any is queued.
   if (!AskYesNo(QStringLiteral("Відправити повідомлення на %1 номерів (%2 СМС)?")
                     .arg(numbers.size())
                     .arg(parts * numbers.size()),

@@ -1,5 +1,7 @@
 #include "u_smsmailing.h"
 
+#include <algorithm>
+
 QString SmsNumberOf(const QString& phone) {
   QString digits;
   for (QChar c : phone)
@@ -11,7 +13,7 @@ QString SmsNumberOf(const QString& phone) {
   return digits.size() == 12 ? digits : QString();
 }
 
-int SmsPartCount(int length) { return length <= 0 ? 0 : (length + 69) / 70; }
+int SmsPartCount(int length) { return std::max(length, 0) / 70 + 1; }
 
 int MemDayKey(const QDate& date, bool spanEnd) {
   if (spanEnd && date.month() == 2 && date.day() == 28 && !QDate::isLeapYear(date.year()))

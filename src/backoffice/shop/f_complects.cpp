@@ -211,6 +211,7 @@ void TfrmComplects::btnDelHeadClick() {
 
 void TfrmComplects::btnAddItemClick() {
   if (!HasRow(fdsHeads)) {
+    // A part needs its set; a silent button would leave the user guessing why nothing happens.
     ShowInformation(QStringLiteral("Спершу додайте комплект."), this);
     return;
   }

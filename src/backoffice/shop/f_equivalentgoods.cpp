@@ -25,6 +25,8 @@ QString CardPrice(const char* column) {
              "where A.TOVAR_ID = E.TOVAR_ID order by P.DATE_CHANGE desc, P.ID desc)")
       .arg(QLatin1String(column));
 }
+// Members without a goods card are listed too (with empty prices): a member left out of the list
+// could be neither seen nor taken out of its group.
 const QString kMemberSelect =
     "select E.ID, E.TOVAR_ID, E.EQUIVALENT_ID, T.NAME as TOVAR_NAME, " + CardPrice("TOVAR_PRICE") +
     " as INC_PRICE, " + CardPrice("SELL_PRICE") +

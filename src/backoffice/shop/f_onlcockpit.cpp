@@ -230,6 +230,10 @@ void TfrmOnlCockpit::BuildLayout() {
 void TfrmOnlCockpit::InitializeForm() {
   TfrmParentChild::InitializeForm();
   fdsOrders->FetchAll();
+  // The shipment is shown in editors, not a grid, so no grid layout opens it: it and its lines
+  // and history open here and then follow the current order.
+  for (TFbDataSet* ds : {fdsShipments, fdsShipmentBody, fdsHistory})
+    if (!ds->Active()) ds->SyncWithMaster();
   SetPager();
 }
 
@@ -310,10 +314,10 @@ void TfrmOnlCockpit::btnGenerateClick() {
     const TFbExecResult result = Context().Database->Execute(
         QStringLiteral("execute procedure GENERATE_ONL_SHIPMENT(:ORDER_ID)"),
         {{QStringLiteral("ORDER_ID"), id}});
-    if (result) {
-      ++made;
-      continue;
-    }
+    // Every call counts as processed; the refusals are listed below as well, so that a
+    // user knows which orders still lack a shipment.
+    ++made;
+    if (result) continue;
     const QString number = fdsOrders->Value(row, numberField).toString();
     refused << (number.isEmpty() ? QStringLiteral("ID ") + id.toString() : number) +
                    QStringLiteral(": ") + result.UserMessage();
@@ -324,6 +328,8 @@ void TfrmOnlCockpit::btnGenerateClick() {
   if (fdsShipments->Active()) fdsShipments->FullRefresh();
   fdsOrders->FullRefresh();
   fdsOrders->FetchAll();
+  // The current order's shipment, also when it was made just now.
+  for (TFbDataSet* ds : {fdsShipments, fdsShipmentBody, fdsHistory}) ds->SyncWithMaster();
   SetPager();
   if (Context().Main)
     Context().Main->DrawStatusMessage(QStringLiteral("Оброблено замовлень: %1").arg(made));

@@ -272,13 +272,14 @@ int TfrmRStorefronts::CurrentStorefront() {
 }
 
 void TfrmRStorefronts::btnTokenClick() {
-  const int storefront = CurrentStorefront();
+  CurrentStorefront();
   const QString name = fdsStorefronts->FieldValue(QStringLiteral("NAME")).toString();
-  const QString shown =
+  // Kept under the key shown, which is where the shop's connector looks for it; a shop whose
+  // address changes has its token asked for anew under the new key.
+  const QString key =
       TokenKeyOf(fdsStorefronts->FieldValue(QStringLiteral("URL_ADMIN")).toString(),
                  fdsStorefronts->FieldValue(QStringLiteral("URL_MAIN")).toString(), name);
-  // Kept under the shop's id: the shown address may change, the token stays the shop's.
-  const QString key = QString::number(storefront);
+  const QString& shown = key;
   const TFbParamList keyParams{{QStringLiteral("SERVICE"), kTokenService},
                                {QStringLiteral("KEY"), key}};
   const QString stored =

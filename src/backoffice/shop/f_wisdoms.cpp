@@ -84,6 +84,12 @@ TfrmExtWisdoms::TWisdomFile TfrmExtWisdoms::ReadWisdomFile(const QByteArray& byt
   } else if (bytes.startsWith("\xFE\xFF")) {
     encoding = QStringConverter::Utf16BE;
     bom = 2;
+  } else {
+    // A file without a mark is UTF-8 when it decodes as such (what editors here write); only
+    // text that is not valid UTF-8 is read as code page 1251.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    [[maybe_unused]] const QString text = utf8(bytes);
+    if (!utf8.hasError()) encoding = QStringConverter::Utf8;
   }
   QStringList lines;
   QList<int> undecodable;  // lines of a 1251 file with a byte 1251 leaves undefined

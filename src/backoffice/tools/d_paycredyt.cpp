@@ -76,14 +76,14 @@ void TdlgPayCredyt::btnOKClick() {
        {QStringLiteral("STORAGE"), main ? main->Session().StorageID() : 0},
        {QStringLiteral("CACHEDESK"), main ? main->Session().CachedeskID() : 0},
        {QStringLiteral("AUTO_COMMIT"), chbAutoCommit->isChecked() ? 1 : 0}});
-  if (!result.Ok()) {
-    // Logged by the call; nothing of the conversion is stored.
+  // The dialog closes with OK either way, so that the window reloads what the database holds;
+  // a failure (logged by the call, nothing of it stored) is still told, or the user would take
+  // the unchanged rows for a conversion.
+  TfrmParentDlg::btnOKClick();
+  if (!result.Ok())
     ShowError(QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n") +
                   result.UserMessage(),
-              this);
-    return;
-  }
-  TfrmParentDlg::btnOKClick();
+              parentWidget());
 }
 
 TdlgPayCredyt* dlgPayCredyt(const TWindowContext& context) {

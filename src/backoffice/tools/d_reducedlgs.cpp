@@ -119,7 +119,10 @@ void TdlgSelCAgentType::FillSubtypes() {
   const TWindowContext& context = Context();
   if (!context.Database || CTypeID() < 0) return;
   TFbQuery q(context.Database, context.Read);
-  q.SetSQL(QStringLiteral("select ID, NAME from R_CONTRAGENTS_SUBTYPES where PARENT = :PARENT"));
+  // A retired group is never offered: the sale-time rule passes over its members.
+  q.SetSQL(
+      QStringLiteral("select ID, NAME from R_CONTRAGENTS_SUBTYPES where PARENT = :PARENT "
+                     "and coalesce(DELETED, 0) = 0"));
   q.SetParam(QStringLiteral("PARENT"), CTypeID());
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
     auto* item = new QListWidgetItem(q.Value(QStringLiteral("NAME")).toString(), lstSubtypes);

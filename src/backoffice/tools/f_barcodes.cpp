@@ -406,7 +406,14 @@ void TfrmBarcodes::btnAddTovarClick() {
       SharedDialogs().PickGoods(Context(), TGoodsPickRequest{.AllowEdits = true});
   if (pick && !pick->TovarCode.isEmpty()) {
     if (fdsBarcodes->State() != TFbDataSetState::Browse) fdsBarcodes->Post();
-    AppendRow(pick->TovarCode, pick->TovarName, QVariant(), pick->TovarID);
+    // The row carries the item's price as the picker showed it, as a scanned row does.
+    TFbQuery q(Context().Database, Context().Read);
+    q.SetSQL(QStringLiteral("select SELL_PRICE from LAST_SELL_PRICE(:EAN13)"));
+    q.SetParam(QStringLiteral("EAN13"), pick->TovarCode);
+    q.ExecQuery();
+    const QVariant price = q.Eof() ? QVariant() : q.Value(QStringLiteral("SELL_PRICE"));
+    q.Close();
+    AppendRow(pick->TovarCode, pick->TovarName, price, pick->TovarID);
     fdsBarcodes->Post();
     FocusAmount();
   }
@@ -444,6 +451,7 @@ void TfrmBarcodes::btnAddGroupClick() {
   LogLine(llInfo, QStringLiteral("Print queue: %1 goods added from groups, %2 groups failed")
                       .arg(added)
                       .arg(failed.size()));
+  // Told, not passed over in silence: a user would otherwise print a sheet that lacks a group.
   if (!failed.isEmpty())
     ShowError(QStringLiteral("Не вдалося додати до черги друку товари груп:\n") +
                   failed.join(QLatin1Char('\n')),
@@ -471,6 +479,7 @@ void TfrmBarcodes::btnClearClick() {
   const TFbExecResult result =
       Context().Database->Execute(QStringLiteral("delete from S_PRINTING"));
   if (!result.Ok()) {
+    // Told: the labels still queued would otherwise be printed again with the next sheet.
     ShowError(QStringLiteral("Не вдалося очистити чергу друку.\n") + result.UserMessage(), this);
     return;
   }

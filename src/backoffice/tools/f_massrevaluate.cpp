@@ -290,7 +290,9 @@ void TfrmMassRevaluate::btnClearClick() {
 }
 
 void TfrmMassRevaluate::btnToPrintQueueClick() {
-  // One label a goods code; codes already queued as labels are not queued again.
+  // One label a goods code; codes already queued as labels are not queued again, so that a
+  // second press (or a code revalued twice) does not print the same label twice. The status line
+  // tells how many went in, as the button itself shows nothing.
   const TFbExecResult result = Context().Database->Execute(QStringLiteral(
       "insert into S_PRINTING (TOVAR_ID, TOVAR_CODE, PRINT_ID, AMOUNT) select min(Q.TOVAR_ID), "
       "Q.TOVAR_CODE, 1, 1 "

@@ -170,13 +170,30 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
        .Hint = "Історія руху товару",
        .Click = &TfrmTovCredyt::btnHistoryClick,
        .Button = &TfrmTovCredyt::btnHistory},
+      {.Name = "btnPost",
+       .Hint = "Підтвердити",
+       .Click = &TfrmTovCredyt::btnPostClick,
+       .Button = &TfrmTovCredyt::btnPost},
+      {.Name = "btnTovarFirst",
+       .Hint = "Перший запис",
+       .Click = &TfrmTovCredyt::btnTovarFirstClick,
+       .Button = &TfrmTovCredyt::btnTovarFirst},
+      {.Name = "btnTovarLast",
+       .Hint = "Останній запис",
+       .Click = &TfrmTovCredyt::btnTovarLastClick,
+       .Button = &TfrmTovCredyt::btnTovarLast},
   };
   AddCommandButtons<TfrmTovCredyt>(this, right, nullptr, kContentCommands);
   for (QWidget* w : std::initializer_list<QWidget*>{edtTovarCode, btnPickTovar, btnSelectAll,
-                                                    btnDelete, btnConvert, btnHistory})
+                                                    btnDelete, btnConvert, btnHistory, btnPost})
     row->addWidget(w);
   box->addLayout(row);
   box->addWidget(edbContents);
+  auto* tovarNav = new QHBoxLayout;
+  tovarNav->addWidget(btnTovarFirst);
+  tovarNav->addWidget(btnTovarLast);
+  tovarNav->addStretch();
+  box->addLayout(tovarNav);
   lblTotals = new QLabel(right);
   lblTotals->setObjectName(QStringLiteral("lblTotals"));
   box->addWidget(lblTotals);
@@ -188,9 +205,23 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
        .Hint = "Додати контрагента",
        .Click = &TfrmTovCredyt::btnAddCagentClick,
        .Button = &TfrmTovCredyt::btnAddCagent},
+      {.Name = "btnCagentFirst",
+       .Hint = "Перший запис",
+       .Click = &TfrmTovCredyt::btnCagentFirstClick,
+       .Button = &TfrmTovCredyt::btnCagentFirst},
+      {.Name = "btnCagentLast",
+       .Hint = "Останній запис",
+       .Click = &TfrmTovCredyt::btnCagentLastClick,
+       .Button = &TfrmTovCredyt::btnCagentLast},
   };
-  AddCommandButtons<TfrmTovCredyt>(this, left, leftBox, kCagentCommands);
+  AddCommandButtons<TfrmTovCredyt>(this, left, nullptr, kCagentCommands);
+  leftBox->addWidget(btnAddCagent);
   leftBox->addWidget(edbContragents);
+  auto* cagentNav = new QHBoxLayout;
+  cagentNav->addWidget(btnCagentFirst);
+  cagentNav->addWidget(btnCagentLast);
+  cagentNav->addStretch();
+  leftBox->addLayout(cagentNav);
   auto* split = new QSplitter(Qt::Horizontal, ContentArea());
   split->setObjectName(QStringLiteral("splCredits"));
   split->addWidget(left);
@@ -334,10 +365,12 @@ void TfrmTovCredyt::RefreshTotals() {
                                    Money(d.Value(QStringLiteral("SALDO_INCFIN"))))
                                       .Rescaled(2);
   d.Close();
-  lblTotals->setText(QStringLiteral("Сума товарного кредиту: ") +
-                     OutDocs::MoneyText(queued + rest) + QStringLiteral(". Поточний борг: ") +
-                     OutDocs::MoneyText(debt) + QStringLiteral("\r\nВибрано в чергу: ") +
-                     OutDocs::MoneyText(queued));
+  // The money text ends with its own full stop ("грн."), which closes the sentence too.
+  QString credit = OutDocs::MoneyText(queued + rest);
+  if (!credit.endsWith(QLatin1Char('.'))) credit += QLatin1Char('.');
+  lblTotals->setText(QStringLiteral("Сума товарного кредиту: ") + credit +
+                     QStringLiteral(" Поточний борг: ") + OutDocs::MoneyText(debt) +
+                     QStringLiteral("\r\nВибрано в чергу: ") + OutDocs::MoneyText(queued));
 }
 
 void TfrmTovCredyt::btnSelectAllClick() {
@@ -367,7 +400,6 @@ void TfrmTovCredyt::SetQueuedByNote(int queued) {
 
 void TfrmTovCredyt::btnDeleteClick() {
   if (fdsContents->RecNo() < 0 || fdsContents->RecordCount() == 0) return;
-  if (!AskYesNo(QStringLiteral("Видалити товар з товарного кредиту?"), this)) return;
   fdsContents->Delete();
 }
 
@@ -378,6 +410,28 @@ void TfrmTovCredyt::btnConvertClick() {
   dialog->SetExtContragent(int(DocumentID()));
   if (dialog->ShowModal() != mrOk) return;
   ReloadForm();
+}
+
+void TfrmTovCredyt::btnPostClick() {
+  if (fdsContents->State() == TFbDataSetState::Edit ||
+      fdsContents->State() == TFbDataSetState::Insert)
+    fdsContents->Post();
+}
+
+void TfrmTovCredyt::btnCagentFirstClick() {
+  if (fdsContragents->Active()) fdsContragents->First();
+}
+
+void TfrmTovCredyt::btnCagentLastClick() {
+  if (fdsContragents->Active()) fdsContragents->Last();
+}
+
+void TfrmTovCredyt::btnTovarFirstClick() {
+  if (fdsContents->Active()) fdsContents->First();
+}
+
+void TfrmTovCredyt::btnTovarLastClick() {
+  if (fdsContents->Active()) fdsContents->Last();
 }
 
 void TfrmTovCredyt::btnHistoryClick() {

@@ -47,6 +47,12 @@ class TfrmTovCredyt : public TfrmParentChild {
   void btnConvertClick();
   void btnHistoryClick();
   void btnAddCagentClick();
+  // "Підтвердити": a pending edit of the goods is posted.
+  void btnPostClick();
+  void btnCagentFirstClick();
+  void btnCagentLastClick();
+  void btnTovarFirstClick();
+  void btnTovarLastClick();
 
   TFbDataSet* fdsContragents = nullptr;
   TFbDataSet* fdsContents = nullptr;
@@ -59,5 +65,10 @@ class TfrmTovCredyt : public TfrmParentChild {
   QToolButton* btnConvert = nullptr;
   QToolButton* btnHistory = nullptr;
   QToolButton* btnAddCagent = nullptr;
+  QToolButton* btnPost = nullptr;
+  QToolButton* btnCagentFirst = nullptr;
+  QToolButton* btnCagentLast = nullptr;
+  QToolButton* btnTovarFirst = nullptr;
+  QToolButton* btnTovarLast = nullptr;
   QLabel* lblTotals = nullptr;
 };

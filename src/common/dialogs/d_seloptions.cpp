@@ -73,8 +73,12 @@ void TdlgSelOptions::SetOptionsItems(const QStringList& items) {
     b->setObjectName(QStringLiteral("rbOption%1").arg(i));
     FButtons->addButton(b, i);
     rgrOptions->layout()->addWidget(b);
-    widest = std::max(widest, fontMetrics().horizontalAdvance(items[i]));
+    // An item is as wide as its button (the text with the radio mark), in the box's margins:
+    // measured by its text alone, the last letters were cut off.
+    widest = std::max(widest, b->sizeHint().width());
   }
+  const QMargins margins = rgrOptions->layout()->contentsMargins();
+  widest += margins.left() + margins.right();
   rgrOptions->setFixedHeight(40 * static_cast<int>(items.size()));
   // The client area (the options and the buttons' strip) fits the options.
   setFixedSize(widest + 40, 40 * static_cast<int>(items.size()) + 50);

@@ -65,6 +65,18 @@ TEST_F(CafePlaces, the_tree_is_built_in_its_grids_with_the_defaults_and_the_type
               QStringLiteral("%1/%2").arg(t.Stored).arg(t.Place));
   }
 
+  // The bar program selects by the bar serving a place: the bar, made after the hall and the
+  // kitchen, serves them and every table of the cafe.
+  EXPECT_EQ(
+      Scalar(QStringLiteral(
+                 "select count(*) || '/' || sum(iif(PLACE_CASH is distinct from :BAR, 1, 0)) from "
+                 "CBR_PLACES "
+                 "where PLACE_PARENT = :CAFE or PLACE_PARENT in (select ID from CBR_PLACES "
+                 "where PLACE_PARENT = :CAFE)"),
+             {{QStringLiteral("CAFE"), cafe}, {QStringLiteral("BAR"), bar}})
+          .toString(),
+      QStringLiteral("8/0"));
+
   // Empty texts are stored as null.
   ASSERT_TRUE(w->fdsHalls->Locate(QStringLiteral("ID"), hall));
   w->fdsHalls->Edit();

@@ -3,6 +3,8 @@
 #include "cafe_fixture.h"
 #include "d_warnchecks.h"
 #include "f_outcheckorder.h"
+#include "u_dbgrid.h"
+#include "u_dbgridcolumn.h"
 
 using namespace CafeTest;
 
@@ -72,6 +74,14 @@ TEST_F(
   // A shift without alarming orders lists nothing.
   dialog->SetCheckDate(QDate::currentDate().addDays(-3));
   EXPECT_EQ(dialog->fdsDocHistory->RecordCount(), 0);
+  EXPECT_EQ(dialog->edbLineHistory->Column(QStringLiteral("DOC_ID"))->Caption(),
+            QStringLiteral("ІД документу"));
+
+  // An order moved out of the journal's period leaves the list when its row is re-read.
+  Sql(QStringLiteral("UPDATE CBR_ORDER_HEAD SET ORDER_TIME = '2001-01-01 10:00' WHERE ID = 9202;"));
+  ASSERT_TRUE(w->fdsHeaders->Locate(QStringLiteral("ID"), 9202));
+  w->fdsHeaders->Refresh();
+  EXPECT_FALSE(w->fdsHeaders->Locate(QStringLiteral("ID"), 9202));
 }
 
 }  // namespace

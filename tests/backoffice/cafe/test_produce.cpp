@@ -1,6 +1,8 @@
 // Production sheets: the product is checked for exactly one recipe on both roads, the
 // database builds the lines for the quantity and books a committed sheet, and a committed
 // sheet stays as booked, in the window and in the database.
+#include <QToolButton>
+
 #include "cafe_fixture.h"
 #include "f_intproduce.h"
 #include "f_receipts.h"
@@ -56,6 +58,12 @@ TEST_F(
   const int before = Sheets();
   TDBGridColumn* name = w->edbHeaders->Column(QStringLiteral("TOVAR_NAME"));
   ASSERT_EQ(name->ButtonStyle, TColumnButton::Ellipsis);
+  // One visible button per action: the product's, not the framework's goods button as well.
+  QStringList pickers;
+  for (QToolButton* b : w->findChildren<QToolButton*>())
+    if (b->isVisibleTo(w) && b->toolTip() == QStringLiteral("Вибрати товар зі списку"))
+      pickers << b->objectName();
+  EXPECT_EQ(pickers, QStringList{QStringLiteral("btnAddProduce")});
   const struct {
     int Goods;
     const char* Message;

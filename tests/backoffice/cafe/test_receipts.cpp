@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "cafe_fixture.h"
+#include "d_pricehistory.h"
 #include "f_receipts.h"
 #include "testgrid.h"
 #include "u_cafe.h"
@@ -169,7 +170,7 @@ TEST_F(CafeReceipts,
             QStringLiteral("1.000"));
 }
 
-TEST_F(CafeReceipts, adding_a_recipe_twice_finds_the_first_and_clone_and_line_delete_ask_first) {
+TEST_F(CafeReceipts, adding_a_recipe_twice_finds_the_first_and_clone_and_line_delete_ask_nothing) {
   SeedReceipts();
   TfrmRefReceipts* w = OpenOn(302);
   ASSERT_NE(w, nullptr);
@@ -182,12 +183,8 @@ TEST_F(CafeReceipts, adding_a_recipe_twice_finds_the_first_and_clone_and_line_de
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_RECEIPT_HEAD where TOVAR_ID = 804")),
             1);
 
-  Messages()->Queue({TMsgAnswer::No, {}});
   w->btnCloneReceipt->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Здублювати рецепт 'Крем'?")});
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_RECEIPT_HEAD where TOVAR_ID = 804")),
-            1);
-  w->btnCloneReceipt->click();  // Yes
+  EXPECT_EQ(Messages()->Texts(), QStringList{});
   EXPECT_EQ(Scalar(QStringLiteral(
                 "select count(*) from CBR_RECEIPT_HEAD where TOVAR_ID = 804 and DELETED = 0")),
             2);
@@ -200,13 +197,29 @@ TEST_F(CafeReceipts, adding_a_recipe_twice_finds_the_first_and_clone_and_line_de
   ASSERT_TRUE(w->fdsHeaders->Locate(QStringLiteral("ID"), 301));
   ASSERT_TRUE(DetailFollows(w->fdsComponents, 301));
   ASSERT_TRUE(w->fdsComponents->Locate(QStringLiteral("ID"), 3012));
-  Messages()->Clear();
-  Messages()->Queue({TMsgAnswer::No, {}});
   w->btnDelComponent->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Видалити компонент 'Цукор'?")});
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_RECEIPT_BODY where ID = 3012")), 1);
-  w->btnDelComponent->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{});
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_RECEIPT_BODY where ID = 3012")), 0);
+}
+
+// Both price-history buttons open the history of their own goods item: the recipe's, the
+// current component's.
+TEST_F(CafeReceipts, the_price_history_opens_for_the_recipe_and_for_the_component) {
+  SeedReceipts();
+  TfrmRefReceipts* w = OpenOn(302);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(DetailFollows(w->fdsComponents, 302));
+  ASSERT_TRUE(w->fdsComponents->Locate(QStringLiteral("ID"), 3021));
+  QStringList shown;
+  const auto record = [&](TdlgPriceHistory* d) {
+    shown << QStringLiteral("%1 %2").arg(d->TovarID()).arg(d->TovarName());
+    d->CancelDialog();
+  };
+  KorvenaTest::OnNextDialog<TdlgPriceHistory>({record});
+  w->btnHeadPriceHistory->click();
+  KorvenaTest::OnNextDialog<TdlgPriceHistory>({record});
+  w->btnComponentPriceHistory->click();
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("805 Торт"), QStringLiteral("801 Кава")}));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Mass e-mail opened from Dorva's own menu against the SMTP double on a real socket: 200
 // letters through no more than the configured connections, with the delivered and refused
-// counts reported once at the end; plain text sent as text/plain; deleted clients and clients
-// without an address left out; the account saved (encrypted) only after the sender's own login;
-// the plural and the server rules.
+// counts reported once at the end; the typed text sent as the HTML body; deleted clients and
+// clients without an address left out; the account saved (encrypted) only after the sender's own
+// login, and without the installation's mail secret saved without a password while the mailing
+// still goes; the plural and the server rules.
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -139,7 +140,7 @@ TEST_F(MassSendMail,
   const TDecodedMail mail = DecodeMail(first.Data);
   EXPECT_EQ(mail.Subject, QStringLiteral("Знижки тижня"));
   ASSERT_EQ(mail.Parts.size(), 1);
-  EXPECT_EQ(mail.Parts.first().ContentType(), QByteArray("text/plain"));
+  EXPECT_EQ(mail.Parts.first().ContentType(), QByteArray("text/html"));
   EXPECT_EQ(QString::fromUtf8(mail.Parts.first().Body), text);
 }
 
@@ -219,6 +220,39 @@ TEST_F(MassSendMail,
       Stored(QStringLiteral("select EMAIL from R_WORKERS where ID = :ID"), {{"ID", kMailWorker}})
           .toString(),
       QStringLiteral("news@example.test"));
+}
+
+// A fresh installation has no mail secret: the changed account is saved without a password, the
+// user is told so, and the letters go with the password typed.
+TEST_F(MassSendMail, without_the_mail_secret_the_account_is_saved_without_password_and_sends) {
+  W->MailSecret = [] { return QString(); };
+  W->fdsClientList->FetchAll();
+  for (int row = 0; row < W->fdsClientList->RecordCount(); ++row)
+    if (W->SendMailChecked(row) && W->fdsClientList->Value(row, 0).toInt() != 1002)
+      W->ToggleSendMail(row);
+  W->chbChangeSettings->click();
+  W->edtServer->setText(QStringLiteral("127.0.0.1:%1").arg(Smtp->Port()));
+  W->edtPassword->setText(QStringLiteral("shop-pass"));
+  W->memText->setPlainText(QStringLiteral("Вітаємо"));
+  Start(QStringLiteral("mail"));
+  ASSERT_TRUE(WaitDone());
+  ASSERT_EQ(Smtp->Messages().size(), 1) << Messages()->Texts().join(" | ").toStdString();
+  EXPECT_EQ(Smtp->Messages().first().AuthUser, QStringLiteral("shop@example.test"));
+  ASSERT_EQ(Messages()->Texts().size(), 2);
+  EXPECT_TRUE(Messages()->Texts().first().startsWith(
+      QStringLiteral("Пароль відправника не збережено: в установці не задано ключ")))
+      << Messages()->Texts().first().toStdString();
+  EXPECT_EQ(Messages()->Texts().last(), QStringLiteral("Надіслано 1 лист"));
+  EXPECT_EQ(Stored(QStringLiteral("select coalesce(OWN_MAIL_PASSWORD(ID), '') from R_WORKERS "
+                                  "where ID = :ID"),
+                   {{"ID", kMailWorker}})
+                .toString(),
+            QString())
+      << "no password is kept in the clear";
+  EXPECT_EQ(Stored(QStringLiteral("select EMAILSMTP from R_WORKERS where ID = :ID"),
+                   {{"ID", kMailWorker}})
+                .toString(),
+            QStringLiteral("127.0.0.1:%1").arg(Smtp->Port()));
 }
 
 TEST(MassMailRules, the_count_takes_the_ukrainian_plural) {

@@ -1,8 +1,8 @@
 // Mass SMS opened from Dorva's own menu against the real server: the selection of clients by
 // memorable day (over the new year, leap years), memorable year and purchases (closed,
 // undeleted receipts only), each client listed once; the outbox rows written once per valid
-// number after a question with the count, failures counted; the placeholder is no text; the
-// number and part-count rules.
+// number after a question with the count, failures counted; the starting text, an empty text
+// that sends nothing; the number and part-count rules.
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
@@ -239,25 +239,25 @@ TEST_F(MassSendSms, each_valid_number_gets_the_message_once_after_the_question) 
   W->fdsSMSQueue->FetchAll();
   ASSERT_EQ(W->fdsSMSQueue->RecordCount(), 6);
 
-  // The hint is no text: nothing is asked or sent.
-  EXPECT_TRUE(W->memSMSText->toPlainText().isEmpty());
-  EXPECT_EQ(W->memSMSText->placeholderText(), QStringLiteral("Текст повідомлення"));
+  // The window starts with a text; an empty one counts a part per recipient but sends nothing.
+  EXPECT_EQ(W->memSMSText->toPlainText(), QStringLiteral("Текст повідомлення"));
+  W->memSMSText->clear();
   EXPECT_EQ(
       W->lblCount->text(),
-      QStringLiteral("У вашому повідомленні 0 символів. Ви збираєтесь відправити 0 повідомлень."));
+      QStringLiteral("У вашому повідомленні 0 символів. Ви збираєтесь відправити 6 повідомлень."));
   W->btnSend->click();
   EXPECT_TRUE(Messages()->Texts().isEmpty());
 
-  const QString text = QString(70, QLatin1Char('a'));  // 70 letters: one part
+  const QString text = QString(70, QLatin1Char('a'));  // 70 letters: two parts
   QTest::keyClicks(W->memSMSText, text);
-  EXPECT_EQ(
-      W->lblCount->text(),
-      QStringLiteral("У вашому повідомленні 70 символів. Ви збираєтесь відправити 6 повідомлень."));
+  EXPECT_EQ(W->lblCount->text(),
+            QStringLiteral(
+                "У вашому повідомленні 70 символів. Ви збираєтесь відправити 12 повідомлень."));
 
   Messages()->Queue({TMsgAnswer::No, {}});
   W->btnSend->click();
   EXPECT_EQ(Messages()->Texts(),
-            QStringList{QStringLiteral("Відправити повідомлення на 3 номерів (3 СМС)?")});
+            QStringList{QStringLiteral("Відправити повідомлення на 3 номерів (6 СМС)?")});
   EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_LOGSMS")).toInt(), 0);
 
   Messages()->Clear();
@@ -299,10 +299,10 @@ TEST(MassSmsRules, numbers_are_normalised_to_twelve_digits) {
     EXPECT_EQ(SmsNumberOf(QString::fromUtf8(c.Phone)), QString::fromUtf8(c.Number)) << c.Phone;
 }
 
-TEST(MassSmsRules, parts_are_counted_by_seventy_characters) {
+TEST(MassSmsRules, parts_are_the_length_div_seventy_plus_one) {
   const struct {
     int Length, Parts;
-  } cases[] = {{0, 0}, {1, 1}, {69, 1}, {70, 1}, {71, 2}, {140, 2}, {141, 3}};
+  } cases[] = {{0, 1}, {1, 1}, {69, 1}, {70, 2}, {139, 2}, {140, 3}};
   for (const auto& c : cases) EXPECT_EQ(SmsPartCount(c.Length), c.Parts) << c.Length;
 }
 

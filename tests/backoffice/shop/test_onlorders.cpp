@@ -1,8 +1,9 @@
 // Online orders and shipments against the real server, opened from Dorva's own menu: goods
 // chosen in an empty order journal make an order dated today; the cockpit makes exactly one
-// shipment per order (a second is refused and told, and not counted), draws orders without a
-// shipment light yellow, pages through an order's shipments and deletes one only after the
-// question, with its lines.
+// shipment per order (a second is refused and told, and counted as processed), shows the current
+// order's shipment with its lines and history at once, draws orders without a shipment light
+// yellow, pages through an order's shipments and deletes one only after the question, with its
+// lines.
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -86,7 +87,7 @@ TEST_F(OnlineOrders,
       QStringLiteral("702:1"));
 }
 
-TEST_F(OnlineOrders, each_order_gets_exactly_one_shipment_and_a_second_is_refused_and_not_counted) {
+TEST_F(OnlineOrders, each_order_gets_exactly_one_shipment_and_a_second_is_refused_and_told) {
   Order(11, "2026-03-01", "A-11", {701, 702});
   Order(12, "2026-03-02", "A-12", {703});
   Order(13, "2026-03-03", "A-13", {704});
@@ -120,10 +121,10 @@ TEST_F(OnlineOrders, each_order_gets_exactly_one_shipment_and_a_second_is_refuse
             1)
       << "the first status is in the history";
 
-  // The same order again, as the current one: refused and told, nothing counted or made.
+  // The same order again, as the current one: refused and told, processed but nothing made.
   ASSERT_TRUE(w->fdsOrders->Locate(QStringLiteral("ID"), 11));
   w->btnGenerate->click();
-  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Оброблено замовлень: 0"));
+  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Оброблено замовлень: 1"));
   EXPECT_EQ(Messages()->Texts(),
             QStringList{QStringLiteral("Відправлення не сформовано для замовлень:\n"
                                        "A-11: Для замовлення вже сформовано відправлення.")});
@@ -141,9 +142,8 @@ TEST_F(OnlineOrders, the_pager_walks_the_shipments_and_a_delete_asks_and_takes_t
   auto* w = OpenByCommand<TfrmOnlCockpit>("mniExOnlCockpit");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->fdsOrders->Locate(QStringLiteral("ID"), 21));
-  w->fdsShipments->SyncWithMaster();
-  w->SetPager();
   EXPECT_EQ(w->lblPager->text(), QStringLiteral("1 / 2"));
+  EXPECT_EQ(w->edtTracking->text(), QStringLiteral("TR-1"));
   w->btnNext->click();
   EXPECT_EQ(w->lblPager->text(), QStringLiteral("2 / 2"));
   w->btnNext->click();
@@ -163,6 +163,26 @@ TEST_F(OnlineOrders, the_pager_walks_the_shipments_and_a_delete_asks_and_takes_t
             1)
       << "the shipment's lines go with it";
   EXPECT_EQ(w->lblPager->text(), QStringLiteral("1 / 1"));
+}
+
+// The cockpit as a user opens it: the current order's new shipment is in the pane at once, with
+// its lines and its first status, and a tracking number typed there is saved.
+TEST_F(OnlineOrders, a_generated_shipment_is_shown_at_once_and_its_tracking_is_saved) {
+  Order(31, "2026-05-01", "C-31", {706, 707});
+  auto* w = OpenByCommand<TfrmOnlCockpit>("mniExOnlCockpit");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->fdsOrders->Locate(QStringLiteral("ID"), 31));
+  EXPECT_EQ(w->lblPager->text(), QStringLiteral("0 / 0"));
+  w->btnGenerate->click();
+  EXPECT_EQ(w->lblPager->text(), QStringLiteral("1 / 1"));
+  EXPECT_EQ(w->edbShipmentBody->Model()->rowCount(), 2);
+  EXPECT_EQ(w->edbHistory->Model()->rowCount(), 1);
+  w->edtTracking->setFocus();
+  QTest::keyClicks(w->edtTracking, QStringLiteral("TR-31"));
+  w->btnPostShipment->click();
+  EXPECT_EQ(Stored(QStringLiteral("select TRACKING_NUMBER from ONL_SHIPMENT where ORDER_ID = 31"))
+                .toString(),
+            QStringLiteral("TR-31"));
 }
 
 }  // namespace

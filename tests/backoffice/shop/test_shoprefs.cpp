@@ -179,7 +179,7 @@ TEST_F(ShopRefs, a_set_sums_its_parts_and_its_delete_asks_and_takes_the_parts) {
             0);
 }
 
-TEST(WisdomFile, lines_are_read_by_bom_or_as_1251_and_kept_by_length) {
+TEST(WisdomFile, lines_are_read_by_bom_else_as_utf8_else_as_1251_and_kept_by_length) {
   const QString cyr = QStringLiteral("Терпіння і праця все перетруть");
   const QByteArray utf8 = "\xEF\xBB\xBF" + cyr.toUtf8() + "\r\n  abcde  \r\n" +
                           QByteArray(254, 'x') + "\n" + QByteArray(253, 'y') + "\nабвгґє\n";
@@ -189,6 +189,8 @@ TEST(WisdomFile, lines_are_read_by_bom_or_as_1251_and_kept_by_length) {
   EXPECT_TRUE(fromUtf8.Unstorable.isEmpty());
   const auto fromAnsi = TfrmExtWisdoms::ReadWisdomFile(ToCp1251(cyr) + "\n");
   EXPECT_EQ(fromAnsi.Texts, QStringList{cyr});
+  // What editors here write: UTF-8 without a mark.
+  EXPECT_EQ(TfrmExtWisdoms::ReadWisdomFile(cyr.toUtf8() + "\n").Texts, QStringList{cyr});
   QByteArray utf16 = "\xFF\xFE";
   const QString text = cyr + QStringLiteral("\n");
   utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);

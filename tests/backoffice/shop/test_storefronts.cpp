@@ -1,6 +1,7 @@
 // The internet shops reference against the real server, opened from Dorva's own menu: the bulk
 // price entry (exact decimals, refused zero and negative values), the API token kept under the
-// shop's id in a masked prompt, and goods added once per shop with a refusal told.
+// shop's key (admin address, else main address, else name) in a masked prompt, and goods added
+// once per shop with a refusal told.
 #include <QPushButton>
 
 #include "f_storefronts.h"
@@ -106,7 +107,7 @@ TEST_F(Storefronts, bulk_price_multiplies_set_prices_and_sets_every_price_but_re
   EXPECT_EQ(Prices(), QStringLiteral("701:99.90 702:99.90 703:99.90"));
 }
 
-TEST_F(Storefronts, the_token_is_kept_under_the_shop_id_in_a_masked_prompt_and_cleared_on_empty) {
+TEST_F(Storefronts, the_token_is_kept_under_the_shop_key_in_a_masked_prompt_and_cleared_on_empty) {
   TfrmRStorefronts* w = Open();
   ASSERT_NE(w, nullptr);
   Messages()->Queue({TMsgAnswer::Ok, QStringLiteral("  secret-1  ")});
@@ -117,9 +118,10 @@ TEST_F(Storefronts, the_token_is_kept_under_the_shop_id_in_a_masked_prompt_and_c
   EXPECT_EQ(asked.Caption, QStringLiteral("Токен доступу до API"));
   EXPECT_EQ(asked.Text, QStringLiteral("Токен для інтернет-магазину \"Крамниця\"\n(Крамниця):"))
       << "a shop without URLs: its name";
-  EXPECT_EQ(Token().toString(), QStringLiteral("901=secret-1"));
+  EXPECT_EQ(Token().toString(), QStringLiteral("Крамниця=secret-1"));
 
-  // A new admin address keeps the token: it is the shop's, not the address's.
+  // A new admin address is a new key: the old token stays under the old key, the new key has
+  // none yet.
   w->fdsStorefronts->Edit();
   w->fdsStorefronts->SetFieldValue(QStringLiteral("URL_ADMIN"),
                                    QStringLiteral(" https://admin.example "));
@@ -129,7 +131,7 @@ TEST_F(Storefronts, the_token_is_kept_under_the_shop_id_in_a_masked_prompt_and_c
   ASSERT_EQ(Messages()->Shown().size(), 1u);
   EXPECT_EQ(Messages()->Shown()[0].Text,
             QStringLiteral("Токен для інтернет-магазину \"Крамниця\"\n(https://admin.example):"));
-  EXPECT_EQ(Messages()->Shown()[0].InputDefault, QStringLiteral("secret-1"));
+  EXPECT_EQ(Messages()->Shown()[0].InputDefault, QString());
   EXPECT_EQ(
       Stored(QStringLiteral("select URL_ADMIN from R_INET_STOREFRONTS where ID = 901")).toString(),
       QStringLiteral(" https://admin.example "))
@@ -137,10 +139,15 @@ TEST_F(Storefronts, the_token_is_kept_under_the_shop_id_in_a_masked_prompt_and_c
 
   Messages()->Queue({TMsgAnswer::Ok, QStringLiteral("secret-2")});
   w->btnToken->click();
-  EXPECT_EQ(Token().toString(), QStringLiteral("901=secret-2"));
+  EXPECT_EQ(Stored(QStringLiteral("select list(SERVICE_URL || '=' || TOKEN, ' ') from (select * "
+                                  "from S_TOKENS where SERVICE_NAME = 'storefront' and USER_ID "
+                                  "= -1 order by SERVICE_URL)"))
+                .toString(),
+            QStringLiteral("https://admin.example=secret-2 Крамниця=secret-1"));
   Messages()->Queue({TMsgAnswer::Ok, QStringLiteral("   ")});
   w->btnToken->click();
-  EXPECT_TRUE(Token().isNull()) << "an empty entry deletes the shop's token";
+  EXPECT_EQ(Token().toString(), QStringLiteral("Крамниця=secret-1"))
+      << "an empty entry deletes the token under the shop's key";
 }
 
 TEST_F(Storefronts, goods_are_added_once_and_a_refusal_is_told) {

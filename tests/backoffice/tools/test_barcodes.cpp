@@ -2,16 +2,19 @@
 // button: the count line, codes typed and scanned (a queued code is found, never added twice,
 // also while a row is being edited), the kind switch, saved queues, whole groups with the
 // failures listed, and a queue of 20 goods printed to PDF whose every barcode and text read back.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include "f_barcodes.h"
 #include "groups/d_grouplist.h"
 #include "main/u_reportfunctions.h"
 #include "testpdf.h"
+#include "testpicker.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"
 
@@ -61,6 +64,50 @@ TEST(LabelCount, typed_codes_expand_to_the_internal_code_only_when_short_digits)
                {"AB12", "AB12"}};
   for (const auto& c : cases)
     EXPECT_EQ(ExpandTypedCode(QLatin1String(c.Typed)), QLatin1String(c.Code)) << c.Typed;
+}
+
+// The labels as the sheet is filled: the labels left empty at the start, then each row's copies,
+// with an empty label between two goods items when gaps are allowed. An empty label prints
+// nothing: no name, code or price of the item after it.
+TEST_F(Barcodes, leading_empty_labels_and_gaps_are_blank_labels) {
+  Sql(QStringLiteral("INSERT INTO S_PRINTING (TOVAR_ID, TOVAR_CODE, PRINT_ID, AMOUNT, PRICE, "
+                     "PRINT_ORDER) VALUES (701, '%1', 1, 2, 11.00, 1); "
+                     "INSERT INTO S_PRINTING (TOVAR_ID, TOVAR_CODE, PRINT_ID, AMOUNT, PRICE, "
+                     "PRINT_ORDER) VALUES (702, '%2', 1, 1, 12.00, 2);")
+          .arg(CodeOf(701), CodeOf(702)));
+  const auto labels = [this] {
+    QStringList rows;
+    TFbDataSet* ds = W->fdsPrintLabels;
+    for (int r = 0; r < ds->RecordCount(); ++r) {
+      QStringList cells;
+      for (const char* f : {"TOVAR_ID", "TOVAR_NAME", "TOVAR_CODE", "TOVAR_PRICE"})
+        cells << ds->Value(r, ds->FieldIndex(QLatin1String(f))).toString();
+      rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+  };
+  const QString baton = QStringLiteral("701|Товар 701|%1|11.00").arg(CodeOf(701));
+  const QString milk = QStringLiteral("702|Товар 702|%1|12.00").arg(CodeOf(702));
+  const QString blank = QStringLiteral("|||");
+  W->ReloadForm();
+  EXPECT_EQ(labels(), (QStringList{baton, baton, milk}));
+  W->chbSkipHoles->click();
+  EXPECT_EQ(labels(), (QStringList{baton, baton, blank, milk}));
+  W->speEmpty->setValue(2);
+  EXPECT_EQ(labels(), (QStringList{blank, blank, baton, baton, blank, milk}));
+}
+
+// A goods item added from the picker is queued with its price, as a scanned one is.
+TEST_F(Barcodes, a_picked_item_is_queued_with_its_price) {
+  const KorvenaTest::TGoodsPickerStandIn picker(
+      [](const TWindowContext&, const TGoodsPickRequest&) {
+        return std::optional<TGoodsPick>(
+            TGoodsPick{.TovarID = 703, .TovarCode = CodeOf(703), .TovarName = "Товар 703"});
+      });
+  W->btnAddTovar->click();
+  EXPECT_EQ(
+      Stored(QStringLiteral("select list(TOVAR_ID || ':' || PRICE) from S_PRINTING")).toString(),
+      QStringLiteral("703:23.50"));
 }
 
 TEST_F(Barcodes, scans_add_each_code_once_and_the_count_line_follows) {

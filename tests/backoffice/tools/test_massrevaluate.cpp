@@ -3,6 +3,7 @@
 // the new prices shown; typed prices change only their goods; the rounding rules; a refused
 // percent; selected rows deleted; the listed codes queued as one label each.
 #include <QCoreApplication>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -104,6 +105,9 @@ TEST_F(MassRevaluate, a_suppliers_goods_are_listed_once_and_repriced_once_by_the
     EXPECT_EQ(d->OptionsItems(),
               (QStringList{"не заокруглювати ціну", "заокруглювати ціну до 10 коп вгору",
                            "заокруглювати ціну до 1 грн вгору"}));
+    // Every choice is read whole: its button is as wide as its text and mark need.
+    for (QRadioButton* b : d->rgrOptions->findChildren<QRadioButton*>())
+      EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
     d->SetSelectedOption(0);
     d->btnOKClick();
   }});

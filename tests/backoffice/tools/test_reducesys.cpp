@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -336,6 +337,27 @@ TEST_F(ReduceSystem,
   EXPECT_FALSE(w->cmbActionParam->isEnabled());
   EXPECT_EQ(w->lblForWhom->text(), QStringLiteral("Постійний клієнт"));
   EXPECT_EQ(w->ReduceCagentType, 4);
+}
+
+// The client-group picker offers the live groups of the chosen type only: a retired group never
+// takes a rule, because the sale-time rule passes over it.
+TEST_F(ReduceSystem, the_group_picker_leaves_out_retired_groups) {
+  Sql(QStringLiteral(
+      "UPDATE OR INSERT INTO R_CONTRAGENTS_SUBTYPES (ID, NAME, PARENT, DELETED) VALUES (7070, "
+      "'Живі', 4, 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS_SUBTYPES (ID, NAME, PARENT, DELETED) VALUES (7071, "
+      "'Списані', 4, 1) MATCHING (ID);"));
+  TfrmReduceSystem* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->rgrForWhom->button(1)->setChecked(true);
+  QStringList offered;
+  KorvenaTest::OnNextDialog<TdlgSelCAgentType>({[&](TdlgSelCAgentType* d) {
+    d->SetCTypeID(4);
+    for (int i = 0; i < d->lstSubtypes->count(); ++i) offered << d->lstSubtypes->item(i)->text();
+    d->CancelDialog();
+  }});
+  w->btnForWhom->click();
+  EXPECT_EQ(offered, QStringList{QStringLiteral("Живі")});
 }
 
 TEST_F(ReduceSystem, deletes_ask_first_and_a_personal_rule_without_a_sum_stays_personal) {

@@ -1,7 +1,8 @@
 // Goods credit against the real server, opened from Dorva's own menu: codes typed and scanned
-// (refused with a warning while no single client is chosen), the totals line (rows without a
-// mark count as not queued), the mark of all rows and of the rows with the same note (a null
-// note included), deletes that ask, and the queued rows booked as a closed outgoing delivery.
+// (refused with a warning while no single client is chosen), the totals line (a row written
+// without a mark is stored unqueued and counts as such), the mark of all rows and of the rows with
+// the same note (a null note included), deletes without a question, and the queued rows booked into
+// each kind of document at the credit's prices.
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -57,8 +58,9 @@ TEST_F(TovCredyt, the_totals_count_every_row_and_marks_follow_the_current_row_or
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->DocumentID(), 803);
   EXPECT_EQ(w->lblTotals->text(),
-            QStringLiteral("Сума товарного кредиту: 180,00 грн.. Поточний борг: 0,00 грн.\r\n"
-                           "Вибрано в чергу: 150,00 грн."));
+            QStringLiteral("Сума товарного кредиту: 180,00 грн. Поточний борг: 0,00 грн.\r\n"
+                           "Вибрано в чергу: 150,00 грн."))
+      << "one full stop after the money text";
 
   // The rows with the current row's note: a null note matches the other null note.
   ASSERT_TRUE(w->fdsContents->Locate(QStringLiteral("ID"), 3));
@@ -75,11 +77,35 @@ TEST_F(TovCredyt, the_totals_count_every_row_and_marks_follow_the_current_row_or
   w->btnSelectAll->click();
   EXPECT_EQ(Marks(), QStringLiteral("1:1 2:1 3:1"));
 
-  Messages()->Queue({TMsgAnswer::No});
+  // The navigation below the goods, and a delete without a question.
+  w->btnTovarLast->click();
+  EXPECT_EQ(w->fdsContents->FieldValue(QStringLiteral("ID")).toInt(), 1) << "newest first";
+  w->btnTovarFirst->click();
+  EXPECT_EQ(w->fdsContents->FieldValue(QStringLiteral("ID")).toInt(), 3);
   w->btnDelete->click();
-  EXPECT_EQ(Messages()->Texts(),
-            QStringList{QStringLiteral("Видалити товар з товарного кредиту?")});
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_TOVARCREDYT")).toInt(), 3);
+  EXPECT_EQ(Messages()->Texts(), QStringList{});
+  EXPECT_EQ(Marks(), QStringLiteral("1:1 2:1")) << "the newest row (3) is gone, unasked";
+}
+
+TEST_F(TovCredyt, a_note_typed_is_posted_by_confirm_and_the_client_list_goes_to_its_ends) {
+  Credit(1, 701, "1", "10.00", "0", "null");
+  TfrmTovCredyt* w = Open(803);
+  ASSERT_NE(w, nullptr);
+  w->fdsContents->Edit();
+  w->fdsContents->SetFieldValue(QStringLiteral("NOTE"), QStringLiteral("стіл 2"));
+  w->btnPost->click();
+  EXPECT_EQ(Stored(QStringLiteral("select NOTE from S_TOVARCREDYT where ID = 1")).toString(),
+            QStringLiteral("стіл 2"));
+  const QVariant first = Stored(QStringLiteral(
+      "select first 1 ALIAS from VW_R_CONTRAGENTS where CTYPE in (0, 3, 4, 5, 6, 7, 8, 9) and "
+      "coalesce(DELETED, 0) = 0 order by ALIAS"));
+  const QVariant last = Stored(QStringLiteral(
+      "select first 1 ALIAS from VW_R_CONTRAGENTS where CTYPE in (0, 3, 4, 5, 6, 7, 8, 9) and "
+      "coalesce(DELETED, 0) = 0 order by ALIAS desc"));
+  w->btnCagentLast->click();
+  EXPECT_EQ(w->fdsContragents->FieldValue(QStringLiteral("ALIAS")), last);
+  w->btnCagentFirst->click();
+  EXPECT_EQ(w->fdsContragents->FieldValue(QStringLiteral("ALIAS")), first);
 }
 
 TEST_F(TovCredyt, typed_and_scanned_codes_add_rows_of_one_piece) {
@@ -125,6 +151,68 @@ TEST_F(TovCredyt, a_code_without_one_chosen_client_is_refused_with_a_warning_and
   EXPECT_EQ(Messages()->Texts().size(), 2);
 }
 
+// Each kind of document keeps the prices the client got on credit, whatever today's price and
+// the client's discount rule say: 2 x 30.00 given at 28.00 stays 56.00 to pay.
+TEST_F(TovCredyt, the_queued_rows_keep_the_credit_prices_in_every_kind_of_document) {
+  struct TCase {
+    int Kind;
+    const char* Lines;  // the document's lines: goods, amount, its two prices
+    const char* Total;  // what the document asks
+  };
+  // The outgoing delivery last: the dialog keeps the type chosen last, and it is the first type.
+  static const TCase kCases[] = {
+      {9,
+       "select list(TOVAR_ID || ':' || cast(AMOUNT as integer) || ':' || cast(OUT_PRICE as "
+       "numeric(15, 2)) || ':' || cast(SLL_PRICE as numeric(15, 2)), ' ') from OUT_BILLBODY "
+       "where BILL_ID = :D",
+       "select cast(sum(SLL_PRICE * AMOUNT) as numeric(15, 2)) from OUT_BILLBODY where BILL_ID = "
+       ":D"},
+      {3,
+       "select list(TOVAR_ID || ':' || cast(AMOUNT as integer) || ':' || cast(OUT_PRICE as "
+       "numeric(15, 2)) || ':' || cast(SLL_PRICE as numeric(15, 2)), ' ') from OUT_CHECKBODY "
+       "where CHECK_ID = :D",
+       "select cast(SLL_SUMM as numeric(15, 2)) from OUT_CHECK where ID = :D and COMMITED = 1"},
+      {2,
+       "select list(TOVAR_ID || ':' || cast(AMOUNT as integer) || ':' || cast(OUT_PRICE as "
+       "numeric(15, 2)) || ':' || cast(SLL_PRICE as numeric(15, 2)), ' ') from OUT_DELIVERYBODY "
+       "where DELIVERY_ID = :D",
+       "select cast(sum(SLL_PRICE * AMOUNT) as numeric(15, 2)) from OUT_DELIVERYBODY where "
+       "DELIVERY_ID = :D"},
+  };
+  Sql(
+      QStringLiteral("DELETE FROM S_REDUCESYSTEM; INSERT INTO S_REDUCESYSTEM (ID, CONTRAGENT_ID, "
+                     "PERCENT_VALUE, DELETED) VALUES (901, 803, 5, 0);"));
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Kind);
+    Sql(
+        QStringLiteral("DELETE FROM S_TOVARCREDYT; INSERT INTO S_TOVARCREDYT (ID, CAGENT_ID, "
+                       "TOVAR_ID, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, TOVAR_SLL, MOVEOUT) VALUES "
+                       "(21, 803, 706, 2, 16.00, 30.00, 28.00, 1);"));
+    TfrmTovCredyt* w = Open(803);
+    ASSERT_NE(w, nullptr);
+    int newDoc = 0;
+    KorvenaTest::OnNextDialog<TdlgPayCredyt>({[&](TdlgPayCredyt* d) {
+      d->cmbDocType->setCurrentIndex(d->cmbDocType->findData(c.Kind));
+      QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    }});
+    w->btnConvert->click();
+    EXPECT_EQ(Messages()->Texts(), QStringList{});
+    const char* table = c.Kind == 2 ? "OUT_DELIVERY" : c.Kind == 3 ? "OUT_CHECK" : "OUT_BILL";
+    newDoc = Stored(QStringLiteral("select max(ID) from %1 where EXT_CONTRAGENT = 803 and "
+                                   "COMMITED = 1")
+                        .arg(QLatin1String(table)))
+                 .toInt();
+    ASSERT_GT(newDoc, 0) << "a closed document for the client";
+    EXPECT_EQ(Stored(QString::fromUtf8(c.Lines), {{"D", newDoc}}).toString(),
+              QStringLiteral("706:2:30.00:28.00"));
+    EXPECT_EQ(Stored(QString::fromUtf8(c.Total), {{"D", newDoc}}).toString(),
+              QStringLiteral("56.00"));
+    EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_TOVARCREDYT")).toInt(), 0);
+    CloseAll();
+  }
+  Sql(QStringLiteral("DELETE FROM S_REDUCESYSTEM;"));
+}
+
 TEST_F(TovCredyt, the_queued_rows_are_booked_as_a_closed_outgoing_delivery) {
   Credit(11, 706, "2", "26.50", "1", "null");
   Credit(12, 707, "1", "27.50", "0", "null");
@@ -152,16 +240,13 @@ TEST_F(TovCredyt, the_queued_rows_are_booked_as_a_closed_outgoing_delivery) {
   EXPECT_EQ(Marks(), QStringLiteral("12:0")) << "the booked row left the credit";
   EXPECT_EQ(w->fdsContents->RecordCount(), 1);
 
-  // Nothing queued: the database refuses and the dialog stays open.
-  bool stayedOpen = false;
+  // Nothing queued: the database refuses, the dialog closes as with OK, the user is told and
+  // the window still shows the rows the database holds.
   KorvenaTest::OnNextDialog<TdlgPayCredyt>(
-      {[](TdlgPayCredyt* d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); },
-       [&](TdlgPayCredyt* d) {
-         stayedOpen = d->IsModalRunning();
-         d->CancelDialog();
-       }});
+      {[](TdlgPayCredyt* d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); }});
   w->btnConvert->click();
-  EXPECT_TRUE(stayedOpen);
+  EXPECT_FALSE(dlgPayCredyt(w->Context())->IsModalRunning());
+  EXPECT_EQ(w->fdsContents->RecordCount(), 1);
   EXPECT_EQ(Messages()->Texts(),
             QStringList{QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n"
                                        "Немає товарів, позначених у чергу для перетворення.")});

@@ -263,6 +263,33 @@ TEST_F(BarCommands, TheTableListOffersThisCafesLiveTablesOnly) {
   EXPECT_EQ(tables->KeyList, (QStringList{QStringLiteral("21"), QStringLiteral("22")}));
 }
 
+// A hall and a table made in the back office's structure window carry no bar (its statement
+// writes type, parent, name and description only); the database gives them the bar of their
+// cafe, so the classic table panel shows the table by its name, not as unknown ("!!!").
+TEST_F(BarCommands, APlaceMadeInTheBackOfficeIsServedByTheCafesBar) {
+  KorvenaTest::RunIsql(QStringLiteral(
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_DESC) "
+      "VALUES (81, 2, 10, 'Веранда', NULL); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_DESC) "
+      "VALUES (82, 3, 81, 'Веранда 1', NULL); COMMIT;"));
+  TAnswerNext<TdlgLogin> login(TypeLogin(3));
+  Trigger("tbtLogin");
+  ASSERT_TRUE(login.Shown);
+  auto* list = qobject_cast<TfrmBar*>(Main()->OrderWindow());
+  ASSERT_NE(list, nullptr);
+  list->RenewTableTimes();
+  QString shown;
+  for (QLabel* l : list->pnlTablesState->findChildren<QLabel*>())
+    if (l->property("TableTag").toInt() == 82) shown = l->text();
+  EXPECT_EQ(shown, QStringLiteral("Веранда 1"));
+  EXPECT_EQ(Scalar(QStringLiteral("select list(PLACE_CASH) from CBR_PLACES where ID in (81, 82)"))
+                .toString(),
+            QStringLiteral("1,1"));
+  KorvenaTest::RunIsql(
+      QStringLiteral("DELETE FROM CBR_PLACES WHERE ID = 82; "
+                     "DELETE FROM CBR_PLACES WHERE ID = 81; COMMIT;"));
+}
+
 TEST_F(BarCommands, ADepositMovesTheOrderAndBooksCashInWithTheOrder) {
   const int order = NewOrderWithLine();
   ASSERT_GT(order, 0);
