@@ -97,7 +97,8 @@ const TJournalDecl& TfrmDIProduce::Decl() {
                              Hidden("OPERATOR", "ІД оператора"),
                              Hidden("COMMITED", "Завершено")},
            .ContentColumns = {Hidden("ID", "ІД"), Hidden("HEAD_ID", "ІД рецепту"),
-                              Shown("PAPER_POS", "", "", 40), Hidden("TOVAR_ID", "ІД компонента"),
+                              Shown("PAPER_POS", "№ п/п", "", 40),
+                              Hidden("TOVAR_ID", "ІД компонента"),
                               Shown("TOVAR_CODE", "Код компонента", "", 110),
                               Shown("TOVAR_NAME", "Назва компонента", "", 220),
                               Shown("TOVAR_AMOUNT", "Кількість", "0.###"),
@@ -137,6 +138,9 @@ TfrmDIProduce::TfrmDIProduce(const TWindowContext& context, QWidget* parent)
        .Button = &TfrmDIProduce::btnMakeList},
   };
   AddDocCommands<TfrmDIProduce>(this, kCommands);
+  // The sheet's product is chosen by btnAddProduce and its lines come from the recipe: the
+  // framework's goods button of the same caption would only stand beside it.
+  btnSelectTovar->hide();
   fdsHeaders->BeforeEdit.Add([this](TFbDataSet&) { FEditOfCommitted = HeaderCommitted(); });
   fdsHeaders->BeforeInsert.Add([this](TFbDataSet&) { FEditOfCommitted = false; });
   // The quantity posts at once; the database has rebuilt the lines by then.
