@@ -84,11 +84,19 @@
 #include "dialogs/d_corperiod.h"
 #include "dialogs/d_dochistory.h"
 #include "dialogs/d_importsettings.h"
+#include "dialogs/d_login.h"
 #include "dialogs/d_mngcolumns.h"
 #include "dialogs/d_selconvert.h"
 #include "dialogs/d_seloptions.h"
 #include "dialogs/d_translations.h"
 #include "dialogs/d_valueslist.h"
+#include "f_dorvamain.h"
+#include "f_servicemain.h"
+#include "f_tavlinmain.h"
+#include "f_vimomain.h"
+#include "forms/f_parentbase.h"
+#include "forms/f_parentchild.h"
+#include "forms/f_parentdlg.h"
 #include "goods/d_addtovar.h"
 #include "goods/d_guaranty.h"
 #include "goods/d_restserial.h"
@@ -98,19 +106,11 @@
 #include "groups/d_addgroup.h"
 #include "groups/d_grouplist.h"
 #include "groups/d_selonegroup.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowregistry.h"
 #include "tags/d_addtag.h"
 #include "tags/d_seltag.h"
 #include "tags/d_tagvalues.h"
-#include "dialogs/d_login.h"
-#include "f_dorvamain.h"
-#include "f_servicemain.h"
-#include "f_tavlinmain.h"
-#include "f_vimomain.h"
-#include "forms/f_parentbase.h"
-#include "forms/f_parentchild.h"
-#include "forms/f_parentdlg.h"
-#include "registry/u_shareddialogs.h"
-#include "registry/u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
@@ -279,7 +279,8 @@ class TInspection {
     return !(m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject ||
              qobject_cast<const QSplitter*>(w) || w->inherits("QSplitterHandle") ||
              w->inherits("QMdiArea") || w->inherits("QStackedWidget") ||
-             w->inherits("QScrollArea") || w->objectName() == QLatin1String("qt_scrollarea_viewport"));
+             w->inherits("QScrollArea") ||
+             w->objectName() == QLatin1String("qt_scrollarea_viewport"));
   }
 
   // The rows of the window that nothing but containers covers, at most a fifth of its height.
@@ -369,77 +370,35 @@ TfrmParentDlg* MakeSingle(const TWindowContext& context) {
 
 // The single dialogs of the framework and of each program, made as their commands make them.
 const TDialogMaker kCommonDialogs[] = {
-    &MakeSingle<TdlgPassCash>,
-    &MakeSingle<TdlgGuaranty>,
-    &MakeSingle<TdlgSelTovar>,
-    &MakeSingle<TdlgTovarSelection>,
-    &MakeSingle<TdlgRestSerial>,
-    &MakeSingle<TdlgTovarHistory>,
-    &MakeSingle<TdlgAddTovar>,
-    &MakeSingle<TdlgAddCAgent>,
-    &MakeSingle<TdlgPayment>,
-    &MakeSingle<TdlgSelAccount>,
-    &MakeSingle<TdlgSelCAgent>,
-    &MakeSingle<TdlgTranslations>,
-    &MakeSingle<TdlgValuesList>,
-    &MakeSingle<TdlgSelOptions>,
-    &MakeSingle<TdlgImportSettings>,
-    &MakeSingle<TdlgMngColumns>,
-    &MakeSingle<TdlgLogin>,
-    &MakeSingle<TdlgSelConvert>,
-    &MakeSingle<TdlgDocHistory>,
-    &MakeSingle<TdlgCorPeriod>,
-    &MakeSingle<TdlgAddGroup>,
-    &MakeSingle<TdlgGroupList>,
-    &MakeSingle<TdlgSelOneGroup>,
-    &MakeSingle<TdlgSelTag>,
-    &MakeSingle<TdlgAddTag>,
-    &MakeSingle<TdlgTagValues>,
+    &MakeSingle<TdlgPassCash>,       &MakeSingle<TdlgGuaranty>,    &MakeSingle<TdlgSelTovar>,
+    &MakeSingle<TdlgTovarSelection>, &MakeSingle<TdlgRestSerial>,  &MakeSingle<TdlgTovarHistory>,
+    &MakeSingle<TdlgAddTovar>,       &MakeSingle<TdlgAddCAgent>,   &MakeSingle<TdlgPayment>,
+    &MakeSingle<TdlgSelAccount>,     &MakeSingle<TdlgSelCAgent>,   &MakeSingle<TdlgTranslations>,
+    &MakeSingle<TdlgValuesList>,     &MakeSingle<TdlgSelOptions>,  &MakeSingle<TdlgImportSettings>,
+    &MakeSingle<TdlgMngColumns>,     &MakeSingle<TdlgLogin>,       &MakeSingle<TdlgSelConvert>,
+    &MakeSingle<TdlgDocHistory>,     &MakeSingle<TdlgCorPeriod>,   &MakeSingle<TdlgAddGroup>,
+    &MakeSingle<TdlgGroupList>,      &MakeSingle<TdlgSelOneGroup>, &MakeSingle<TdlgSelTag>,
+    &MakeSingle<TdlgAddTag>,         &MakeSingle<TdlgTagValues>,
 };
 const TDialogMaker kBackOfficeDialogs[] = {
-    &MakeSingle<TdlgFindReplace>,
-    &MakeSingle<TdlgCagentHistory>,
-    &MakeSingle<TdlgAddBonus>,
-    &MakeSingle<TdlgPrintLabels>,
-    &MakeSingle<TdlgDocsList>,
-    &MakeSingle<TdlgSerials>,
-    &MakeSingle<TdlgCodesList>,
-    &MakeSingle<TdlgCorrectClosedDoc>,
-    &MakeSingle<TdlgCorBarcode>,
-    &MakeSingle<TdlgWarnChecks>,
-    &MakeSingle<TdlgPayCredyt>,
-    &MakeSingle<TdlgNewCurrency>,
-    &MakeSingle<TdlgNewCourse>,
-    &MakeSingle<TdlgTovarHistExcise>,
-    &MakeSingle<TdlgEditEntry>,
-    &MakeSingle<TdlgOffTovar>,
-    &MakeSingle<TdlgOrderTovar>,
-    &MakeSingle<TdlgPriceHistory>,
-    &MakeSingle<TdlgChangePrices>,
-    &MakeSingle<TdlgMoveTovar>,
-    &MakeSingle<TdlgExtOrderInfo>,
+    &MakeSingle<TdlgFindReplace>,  &MakeSingle<TdlgCagentHistory>,    &MakeSingle<TdlgAddBonus>,
+    &MakeSingle<TdlgPrintLabels>,  &MakeSingle<TdlgDocsList>,         &MakeSingle<TdlgSerials>,
+    &MakeSingle<TdlgCodesList>,    &MakeSingle<TdlgCorrectClosedDoc>, &MakeSingle<TdlgCorBarcode>,
+    &MakeSingle<TdlgWarnChecks>,   &MakeSingle<TdlgPayCredyt>,        &MakeSingle<TdlgNewCurrency>,
+    &MakeSingle<TdlgNewCourse>,    &MakeSingle<TdlgTovarHistExcise>,  &MakeSingle<TdlgEditEntry>,
+    &MakeSingle<TdlgOffTovar>,     &MakeSingle<TdlgOrderTovar>,       &MakeSingle<TdlgPriceHistory>,
+    &MakeSingle<TdlgChangePrices>, &MakeSingle<TdlgMoveTovar>,        &MakeSingle<TdlgExtOrderInfo>,
 };
 const TDialogMaker kCashDeskDialogs[] = {
-    &MakeSingle<TdlgECRCash>,
-    &MakeSingle<TdlgFiscalQueue>,
-    &MakeSingle<TdlgBonusCalcs>,
-    &MakeSingle<TdlgCashReport>,
-    &MakeSingle<TdlgAddTimeBonus>,
-    &MakeSingle<TdlgBirthdays>,
-    &MakeSingle<TdlgShowCheck>,
-    &MakeSingle<TdlgChecksHistory>,
-    &MakeSingle<TdlgCorrectBarcode>,
+    &MakeSingle<TdlgECRCash>,    &MakeSingle<TdlgFiscalQueue>,   &MakeSingle<TdlgBonusCalcs>,
+    &MakeSingle<TdlgCashReport>, &MakeSingle<TdlgAddTimeBonus>,  &MakeSingle<TdlgBirthdays>,
+    &MakeSingle<TdlgShowCheck>,  &MakeSingle<TdlgChecksHistory>, &MakeSingle<TdlgCorrectBarcode>,
     &MakeSingle<TdlgTakeMoney>,
 };
 const TDialogMaker kBarDialogs[] = {
-    &MakeSingle<TdlgSelTovarTouch>,
-    &MakeSingle<TdlgBarDailyReport>,
-    &MakeSingle<TdlgContainers>,
-    &MakeSingle<TdlgDeposit>,
-    &MakeSingle<TdlgOrderState>,
-    &MakeSingle<TdlgCloseOrder>,
-    &MakeSingle<TdlgCalc>,
-    &MakeSingle<TdlgMakeDiscount>,
+    &MakeSingle<TdlgSelTovarTouch>, &MakeSingle<TdlgBarDailyReport>, &MakeSingle<TdlgContainers>,
+    &MakeSingle<TdlgDeposit>,       &MakeSingle<TdlgOrderState>,     &MakeSingle<TdlgCloseOrder>,
+    &MakeSingle<TdlgCalc>,          &MakeSingle<TdlgMakeDiscount>,
 };
 
 template <class TMain>
@@ -505,7 +464,8 @@ TFaults InspectProgram(const QString& program,
       try {
         make(TWindowContext::Of(main.get()));
       } catch (const std::exception& e) {
-        faults[QStringLiteral("dialog")] << QStringLiteral("not made: ") + QString::fromUtf8(e.what());
+        faults[QStringLiteral("dialog")]
+            << QStringLiteral("not made: ") + QString::fromUtf8(e.what());
       }
     }
   QList<TfrmParentDlg*> dialogs;
@@ -573,17 +533,20 @@ class WindowsAsDeclared : public ::testing::Test {
 };
 
 TEST_F(WindowsAsDeclared, dorva) {
-  const TFaults faults = Unexpected(InspectProgram<TfrmDorvaMain>("dorva", {kCommonDialogs, kBackOfficeDialogs}));
+  const TFaults faults =
+      Unexpected(InspectProgram<TfrmDorvaMain>("dorva", {kCommonDialogs, kBackOfficeDialogs}));
   EXPECT_TRUE(faults.isEmpty()) << Listed(faults).toStdString();
 }
 
 TEST_F(WindowsAsDeclared, vimo) {
-  const TFaults faults = Unexpected(InspectProgram<TfrmVimoMain>("vimo", {kCommonDialogs, kCashDeskDialogs}));
+  const TFaults faults =
+      Unexpected(InspectProgram<TfrmVimoMain>("vimo", {kCommonDialogs, kCashDeskDialogs}));
   EXPECT_TRUE(faults.isEmpty()) << Listed(faults).toStdString();
 }
 
 TEST_F(WindowsAsDeclared, tavlin) {
-  const TFaults faults = Unexpected(InspectProgram<TfrmTavlinMain>("tavlin", {kCommonDialogs, kBarDialogs}));
+  const TFaults faults =
+      Unexpected(InspectProgram<TfrmTavlinMain>("tavlin", {kCommonDialogs, kBarDialogs}));
   EXPECT_TRUE(faults.isEmpty()) << Listed(faults).toStdString();
 }
 
