@@ -1,3 +1,7 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include "widgets/u_messages.h"
@@ -22,4 +26,32 @@ TEST(Messages, cancelled_input_gives_nothing) {
   TScriptedMessages script;
   script.Queue({TMsgAnswer::Cancel, "typed"});
   EXPECT_FALSE(InputText("c", "p").has_value());
+}
+
+// The real box: a question shows the question icon, a warning question the warning icon.
+TEST(Messages, a_warning_question_shows_the_warning_icon) {
+  struct TCase {
+    bool Warning;
+    QMessageBox::Icon Icon;
+    QString Caption;
+  };
+  for (const TCase& c : {TCase{false, QMessageBox::Question, QString()},
+                         TCase{true, QMessageBox::Warning, QString::fromUtf8("Увага")}}) {
+    SCOPED_TRACE(c.Warning);
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
+    QString caption;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      shown = box->icon();
+      caption = box->windowTitle();
+      box->button(QMessageBox::No)->click();
+    });
+    answer.start();
+    EXPECT_FALSE(AskYesNo(QString::fromUtf8("Видалити?"), nullptr, c.Warning));
+    EXPECT_EQ(shown, c.Icon);
+    if (c.Warning) EXPECT_EQ(caption, c.Caption);
+  }
 }

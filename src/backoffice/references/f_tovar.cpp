@@ -127,6 +127,7 @@ TfrmRTovar::TfrmRTovar(const TWindowContext& context, QWidget* parent)
   bottom->setContentsMargins(2, 0, 2, 0);
   bottom->setSpacing(0);
   auto* labels = new QHBoxLayout;
+  labels->setSpacing(16);  // the group and the move texts apart (the panel's spacing is none)
   lblCategoryName = MakeLabel(pnlBottom, "lblCategoryName");
   lblGroupToMove = MakeLabel(pnlBottom, "lblGroupToMove");
   lblMoveLog = MakeLabel(pnlBottom, "lblMoveLog");

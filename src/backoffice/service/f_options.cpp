@@ -98,8 +98,8 @@ TfrmOptions::TfrmOptions(const TWindowContext& context, QWidget* parent)
        .Click = &TfrmOptions::btnCrypterClick,
        .Button = &TfrmOptions::btnCrypter},
   };
-  AddCommandButtons<TfrmOptions>(this, pnlCrypter, crypter, kCrypterCommands,
-                                 {.HintAsText = false});
+  // No picture stands for it: its hint is its text.
+  AddCommandButtons<TfrmOptions>(this, pnlCrypter, crypter, kCrypterCommands);
   row->addWidget(pnlCrypter);
   qobject_cast<QVBoxLayout*>(ContentArea()->layout())->insertWidget(0, top);
 

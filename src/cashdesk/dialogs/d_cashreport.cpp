@@ -58,7 +58,9 @@ TdlgCashReport::TdlgCashReport(const TWindowContext& context, QWidget* parent)
   lblDigits = ReportLabel(ClientArea(), "lblDigits");
   lblSurname = ReportLabel(ClientArea(), "lblSurname");
   lblSumPerWorker = ReportLabel(ClientArea(), "lblSumPerWorker");
-  for (QLabel* l : {lblDigits, lblSumPerWorker}) l->setFont(QFont(QStringLiteral("monospace")));
+  // The figures in their labels' font, right-aligned, so that each value stays on its label's
+  // line (another font has another line height, and the values drift).
+  for (QLabel* l : {lblDigits, lblSumPerWorker}) l->setAlignment(Qt::AlignRight | Qt::AlignTop);
   btnRefresh = new QPushButton(QStringLiteral("Оновити звіт"), ClientArea());
   btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
   connect(btnRefresh, &QPushButton::clicked, this, &TdlgCashReport::RefreshReport);

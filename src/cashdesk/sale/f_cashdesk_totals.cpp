@@ -15,6 +15,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_saledata.h"
+#include "ui/u_commandicons.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -33,6 +34,7 @@ QPushButton* SmallButton(QWidget* parent, const char* name, const QString& hint)
   b->setObjectName(QString::fromLatin1(name));
   b->setToolTip(hint);
   b->setFixedSize(32, 32);
+  b->setIcon(CommandIcon(QString::fromLatin1(name)));  // a square of its own, never blank
   return b;
 }
 

@@ -91,8 +91,10 @@ void TfrmVetService::LayoutCard() {
   edtClientName->setGeometry(5, 5, std::max(50, right - 10), 25);
   edtClientAddress->setGeometry(5, 35, edtClientName->width(), 25);
   edeMemDate->setGeometry(5, 65, 170, 25);
-  edtSearch->setGeometry(180, 65, std::max(50, right - 185), 25);
-  btnOK->setGeometry(right, 65, cmbClientCategory->width(), 25);
+  // Its whole caption, right-aligned with the fields above it; the search box gives way.
+  const int okWidth = std::max(cmbClientCategory->width(), btnOK->sizeHint().width());
+  edtSearch->setGeometry(180, 65, std::max(50, w - okWidth - 10 - 185), 25);
+  btnOK->setGeometry(w - okWidth - 5, 65, okWidth, 25);
   memNotes->setGeometry(5, 95, std::max(50, w - 10), std::max(30, h - 100));
 }
 

@@ -80,8 +80,16 @@ void TdlgSelOptions::SetOptionsItems(const QStringList& items) {
   const QMargins margins = rgrOptions->layout()->contentsMargins();
   widest += margins.left() + margins.right();
   rgrOptions->setFixedHeight(40 * static_cast<int>(items.size()));
-  // The client area (the options and the buttons' strip) fits the options.
-  setFixedSize(widest + 40, 40 * static_cast<int>(items.size()) + 50);
+  // The client area (the options and the buttons' strip) fits the options: the widest item
+  // plus 40 pixels, or what the widest choice with its round box and the group's frame take
+  // where that is more, so that no choice is cut.
+  rgrOptions->layout()->invalidate();
+  const QMargins client =
+      ClientArea()->layout() ? ClientArea()->layout()->contentsMargins() : QMargins();
+  const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+  const int needed = rgrOptions->sizeHint().width() + client.left() + client.right() +
+                     outer.left() + outer.right() + 8;
+  setFixedSize(std::max(widest + 40, needed), 40 * static_cast<int>(items.size()) + 50);
 }
 
 QStringList TdlgSelOptions::OptionsItems() const {

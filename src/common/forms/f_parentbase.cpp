@@ -203,7 +203,12 @@ QList<TDBGrid*> TfrmParentBase::Grids() const { return findChildren<TDBGrid*>();
 void TfrmParentBase::LoadFormSettings() {
   TWindowHost* main = Host();
   TAppSettings* settings = main ? main->CurrentSettings() : nullptr;
-  if (!settings || settings->Root().IsNil() || main->GenDefaultConfig()) return;
+  if (!settings || settings->Root().IsNil() || main->GenDefaultConfig()) {
+    // No layers: the grids show what their windows declare.
+    for (TDBGrid* grid : Grids())
+      if (!HasFormFlag(grid, TFormFlag::KeepsDeclaredLayout)) grid->RestoreDeclaredLayout();
+    return;
+  }
   LogLine(llDebug, QStringLiteral("Self loading started for ") + FormClassName());
   FFormSettings = settings->FormNode(FormClassName());
   // Without a stored title the window keeps its own caption (not an empty one).
@@ -257,6 +262,8 @@ void TfrmParentBase::SaveFormSettings() {
 }
 
 void TfrmParentBase::LoadGridLayout(TDBGrid* grid) {
+  // The declared defaults show at once, a stored layout once the data is there.
+  grid->RestoreDeclaredLayout();
   TFbDataSet* ds = GridDataSet(grid);
   if (!ds) {
     ApplyGridLayout(grid);  // an in-memory table: nothing to wait for
@@ -290,7 +297,10 @@ void TfrmParentBase::LoadGridLayout(TDBGrid* grid) {
 }
 
 void TfrmParentBase::ApplyGridLayout(TDBGrid* grid) {
-  // A grid or field without a node keeps its declared layout (absent keys change nothing).
+  // The one place a grid's layout is decided: its declared defaults, then what is stored for
+  // it over them. A grid or field without a node shows as declared (a column declared after a
+  // layout was stored shows by its default), and absent keys change nothing.
+  grid->RestoreDeclaredLayout();
   const TSettingsNode g = FFormSettings.Node(grid->objectName());
   if (g.IsNil()) return;
   TGridLayout layout;
@@ -423,14 +433,14 @@ void TfrmParentBase::ProvideDefaults(TSettingsNode formNode) {
     TSettingsNode g = formNode.AddOrSetMapping(grid->objectName());
     g.SetValue(QStringLiteral("VisibleFilter"), false);
     g.SetValue(QStringLiteral("VisibleSearch"), false);
+    // A copy of the declared defaults, which decide without it too.
     int order = 0;
-    for (TDBGridColumn* col : grid->Columns()) {
-      TSettingsNode f = g.AddOrSetMapping(col->FieldName);
-      f.SetValue(QStringLiteral("Title"), col->Caption());
-      f.SetValue(QStringLiteral("Width"), col->Width);
+    for (const TGridColumnLayout& col : grid->DeclaredLayout().Columns) {
+      TSettingsNode f = g.AddOrSetMapping(col.FieldName);
+      f.SetValue(QStringLiteral("Title"), grid->Column(col.FieldName)->Caption());
+      f.SetValue(QStringLiteral("Width"), col.Width.value_or(0));
       f.SetValue(QStringLiteral("Order"), order++);
-      // Only the declared defaults: a column shown as designed may still be an extra one.
-      f.SetValue(QStringLiteral("Visible"), col->DefaultVisible);
+      f.SetValue(QStringLiteral("Visible"), col.Visible.value_or(true));
     }
   }
   CaptureLayoutInto(formNode);

@@ -223,6 +223,11 @@ void TfrmParentChild::FormCreate() {
   FInitFailed = false;
   FDocumentType = 0;
   if (Context().Database && !fdsIntCagent) fdsIntCagent = MakeDataSet(IntCagentDataSetDecl());
+  // A window that placed its declared grids itself leaves their splitter empty: an empty
+  // band, not a pane.
+  if (auto* split = findChild<QSplitter*>(QStringLiteral("splContents"));
+      split && split->count() == 0)
+    split->hide();
   TfrmParentBase::FormCreate();
   try {
     InitializeForm();

@@ -87,12 +87,14 @@ int TfrmParentDlg::ShowModal() {
   if (FLoop) return mrNone;
   FModalResult = mrNone;
   setWindowModality(Qt::ApplicationModal);
-  if (QWidget* owner = Host() ? Host()->HostWidget() : nullptr) {
-    const QRect area = owner->frameGeometry();
-    move(area.center() - rect().center());
-  }
   FormShow();
+  // Centred on its program's window at the size it shows with, and wholly on the screen
+  // whatever size it was given or kept; once more when shown, with its frame known.
+  QWidget* owner = Host() ? Host()->HostWidget() : nullptr;
+  if (owner) move(owner->frameGeometry().center() - rect().center());
+  KeepOnScreen(owner);
   show();
+  KeepOnScreen(owner);
   raise();
   activateWindow();
   // The shown modal dialog is the one in front, whether or not the platform reports it.
@@ -126,6 +128,22 @@ QScreen* TfrmParentDlg::TargetScreen() const {
   if (screens.isEmpty()) return nullptr;
   const int configured = Host() ? Host()->Session().MonitorNumber() : 0;
   return screens.at(std::clamp(configured, 0, int(screens.size()) - 1));
+}
+
+void TfrmParentDlg::KeepOnScreen(QWidget* owner) {
+  QScreen* screen = owner && owner->screen() ? owner->screen() : TargetScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // The frame the window system adds (known once shown; none before).
+  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  const QSize room = (area.size() - frame).expandedTo(minimumSize());
+  if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
+  const QSize outer = size() + frame;
+  const int x = std::clamp(frameGeometry().x(), area.left(),
+                           std::max(area.left(), area.right() + 1 - outer.width()));
+  const int y = std::clamp(frameGeometry().y(), area.top(),
+                           std::max(area.top(), area.bottom() + 1 - outer.height()));
+  if (QPoint(x, y) != frameGeometry().topLeft()) move(x, y);
 }
 
 void TfrmParentDlg::FitToScreen() {

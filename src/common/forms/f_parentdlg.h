@@ -56,6 +56,9 @@ class TfrmParentDlg : public TfrmParentBase {
   virtual void FormShow();
   // Large dialogs take four fifths of TargetScreen's free area, centred on it.
   void FitToScreen();
+  // Shrinks the dialog to the free area of its program's screen (TargetScreen without a
+  // program window) and moves it wholly onto it.
+  void KeepOnScreen(QWidget* owner);
   void Accept();
   // The application's active window, kept under the dialog's component name.
   QString SaveScreenshot();

@@ -86,6 +86,7 @@ TdlgAddGroup::TdlgAddGroup(const TWindowContext& context, QWidget* parent)
   btnParentGroup->setObjectName(QStringLiteral("btnParentGroup"));
   btnParentGroup->setFlat(true);
   btnParentGroup->setAutoDefault(false);
+  btnParentGroup->setText(QStringLiteral("Усі групи"));  // no parent chosen yet: the root
   form->insertRow(0, QStringLiteral("Батьківська група"), btnParentGroup);
   // The tags go below the fields and the refusal line.
   auto* tagsRow = new QHBoxLayout;
@@ -143,8 +144,12 @@ void TdlgAddGroup::SetGroupID(int id) {
   btnAddTag->setEnabled(id > 0 && static_cast<bool>(SelectTag));
 }
 
-QString TdlgAddGroup::ParentName() const { return btnParentGroup->text(); }
-void TdlgAddGroup::SetParentName(const QString& name) { btnParentGroup->setText(name); }
+QString TdlgAddGroup::ParentName() const { return FParentName; }
+void TdlgAddGroup::SetParentName(const QString& name) {
+  FParentName = name;
+  // The button names the catalogue's root rather than stand blank when no group is chosen.
+  btnParentGroup->setText(name.isEmpty() ? QStringLiteral("Усі групи") : name);
+}
 QString TdlgAddGroup::GroupName() const { return EditorText(QStringLiteral("NAME")); }
 void TdlgAddGroup::SetGroupName(const QString& name) { SetValue(QStringLiteral("NAME"), name); }
 QString TdlgAddGroup::GroupNote() const { return EditorText(QStringLiteral("NOTE")); }

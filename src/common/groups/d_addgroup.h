@@ -56,6 +56,7 @@ class TdlgAddGroup : public TdlgRowEdit {
   void LoadFormSettings() override;
 
  private:
+  QString FParentName;
   // False (after the warning) when the parent lies in the group's own branch.
   bool ParentAllowed(int parentId);
   int FGroupID = 0;

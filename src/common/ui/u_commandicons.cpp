@@ -81,6 +81,21 @@ const TIconRow kIcons[] = {
     {"Cancel", "process-stop"},
     {"SendSMS", "mail-send"},
     {"Search", "system-search,edit-find"},
+    // The sale screen's small buttons under the receipt.
+    {"DelPos", "edit-delete,list-remove"},
+    {"RefreshWeight", "view-refresh"},
+    {"PayWithBonus", "", TDrawn::Money},
+    {"PrintFiscalCheck", "document-print"},
+    {"FiscalQueue", "document-print-preview,document-print"},
+    // The configuration editor's bottom row.
+    {"ConfNew", "list-add,document-new"},
+    {"ConfOpen", "document-open"},
+    {"ConfSaveFile", "document-save-as"},
+    {"ConfSave", "document-save"},
+    {"ConfDiscard", "edit-undo,process-stop"},
+    {"ConfDelete", "edit-delete"},
+    {"ConfActivate", "system-run,media-playback-start"},
+    {"ConfClone", "edit-copy"},
 };
 
 QString Key(const QString& IconName) {

@@ -24,7 +24,7 @@ QString AppTitle() { return QApplication::applicationDisplayName(); }
 TMsgAnswer ShowBox(const TMsgRequest& request, QWidget* parent, const QString& caption) {
   QMessageBox::Icon icon = QMessageBox::Question;
   if (request.Kind == TMsgKind::Information) icon = QMessageBox::Information;
-  if (request.Kind == TMsgKind::Warning) icon = QMessageBox::Warning;
+  if (request.Kind == TMsgKind::Warning || request.Warning) icon = QMessageBox::Warning;
   if (request.Kind == TMsgKind::Error) icon = QMessageBox::Critical;
   QMessageBox box(icon, caption, request.Text, QMessageBox::NoButton, parent);
   box.setObjectName(MessageDialogName(request.Kind));
@@ -131,6 +131,7 @@ void ShowError(const QString& text, QWidget* parent) {
 bool AskYesNo(const QString& text, QWidget* parent, bool warning) {
   TMsgRequest request{TMsgKind::YesNo, {}, text, {}};
   if (warning) request.Caption = QObject::tr("Увага");
+  request.Warning = warning;
   return Show(request, parent).Answer == TMsgAnswer::Yes;
 }
 

@@ -25,6 +25,7 @@ struct TMsgRequest {
   QString Text;
   QString InputDefault;  // Input only
   bool Masked = false;   // Input only: the field hides what it holds (a secret)
+  bool Warning = false;  // YesNo only: a warning question, shown with the warning icon
 };
 
 // The reply of an answerer: the button, and the typed text for Input.

@@ -806,6 +806,56 @@ void TDBGrid::SetLayout(const TGridLayout& layout) {
   emit LayoutChanged();
 }
 
+void TDBGrid::CatchDeclared() {
+  const QList<TDBGridColumn*>& all = FColumns.isEmpty() ? FAutoColumns : FColumns;
+  for (int i = 0; i < all.size(); ++i) {
+    TDBGridColumn* c = all[i];
+    if (!c->FDeclared) {
+      c->FDeclared = true;
+      c->FDeclaredTitle = c->Title;
+      c->FDeclaredWidth = c->Width;
+      c->FDeclaredOrder = i;
+      // Hidden by either flag is hidden by default, in the column manager's "typical" too.
+      c->DefaultVisible = c->Visible && c->DefaultVisible;
+      c->FDeclaredVisible = c->DefaultVisible;
+    }
+  }
+}
+
+TGridLayout TDBGrid::DeclaredLayout() {
+  CatchDeclared();
+  TGridLayout layout;
+  for (const TDBGridColumn* c : FColumns.isEmpty() ? FAutoColumns : FColumns) {
+    TGridColumnLayout l;
+    l.FieldName = c->FieldName;
+    l.Title = c->FDeclaredTitle;
+    l.Width = c->FDeclaredWidth;
+    l.Order = c->FDeclaredOrder;
+    l.Visible = c->FDeclaredVisible;
+    layout.Columns.append(l);
+  }
+  std::stable_sort(
+      layout.Columns.begin(), layout.Columns.end(),
+      [](const TGridColumnLayout& a, const TGridColumnLayout& b) { return *a.Order < *b.Order; });
+  return layout;
+}
+
+void TDBGrid::RestoreDeclaredLayout() {
+  CatchDeclared();
+  QList<TDBGridColumn*>& all = FColumns.isEmpty() ? FAutoColumns : FColumns;
+  for (TDBGridColumn* c : all) {
+    c->Title = c->FDeclaredTitle;
+    c->Width = c->FDeclaredWidth;
+    c->Visible = c->FDeclaredVisible;
+    c->setProperty(kWidthFixed, false);
+  }
+  std::stable_sort(all.begin(), all.end(), [](TDBGridColumn* a, TDBGridColumn* b) {
+    return a->FDeclaredOrder < b->FDeclaredOrder;
+  });
+  ApplyColumns();
+  emit LayoutChanged();
+}
+
 void TDBGrid::SetRowMarks(bool on) {
   FView->clearSelection();
   FMarks.clear();

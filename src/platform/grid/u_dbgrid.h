@@ -128,7 +128,16 @@ class TDBGrid : public QFrame {
 
   // Layouts.
   TGridLayout GetLayout() const;
+  // A stored layout over the current one: what it leaves out keeps its present state.
   void SetLayout(const TGridLayout& layout);
+  // The layout the window declared: each column's caption, width and place as declared, shown
+  // when it is both Visible and DefaultVisible. Caught per column the first time it is asked
+  // for (a window's columns are all declared by its first layout load), so that later changes
+  // by the user or a stored layout never become the defaults.
+  TGridLayout DeclaredLayout();
+  // Every column back to DeclaredLayout: what a grid shows with no stored layout of its own,
+  // and what a stored layout is laid over.
+  void RestoreDeclaredLayout();
 
   // Current cell.
   int CurrentSourceRow() const;
@@ -185,6 +194,7 @@ class TDBGrid : public QFrame {
   void FollowModelRow(int sourceRow);
 
  private:
+  void CatchDeclared();
   friend class TDBGridView;
   friend class TDBGridHeader;
   friend class TDBGridFooter;

@@ -57,8 +57,10 @@ class TDBGridColumn : public QObject {
   std::function<void(TDBGridColumn& column, int sourceRow)> OnEditButtonClick;
   TColumnFooter Footer = TColumnFooter::None;
   // Shown in the window's default layout and by the column manager's "typical" choice; a
-  // column may be visible as declared and still not be one of the defaults.
-  bool DefaultVisible = false;
+  // column may be visible as declared and still not be one of the defaults. A column shows by
+  // default when it is both Visible and DefaultVisible as its window declared it
+  // (TDBGrid::DeclaredLayout).
+  bool DefaultVisible = true;
   // Turns typed text into the value to store (for instance a calculator over amounts);
   // returns false with an error text to keep the editor open. Without it the text is
   // converted to the column's type.
@@ -98,6 +100,12 @@ class TDBGridColumn : public QObject {
   QString FLookupResultField;
   mutable QHash<QString, QString> FLookupCache;
   mutable bool FLookupValid = false;
+  // The column as declared, caught the first time the grid's declared layout is needed.
+  bool FDeclared = false;
+  QString FDeclaredTitle;
+  int FDeclaredWidth = 0;
+  int FDeclaredOrder = 0;
+  bool FDeclaredVisible = true;
 };
 
 // One column as a window declares it; TDBGrid::SetColumns applies a list of them at once.

@@ -55,6 +55,9 @@ TEST_F(
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Виробничий лист"));
   EXPECT_EQ(w->ConvertDocs(), (QList<int>{2, 3}));
+  // One goods button: the sheet's product button, not the framework's one beside it.
+  EXPECT_TRUE(w->btnAddProduce->isVisibleTo(w));
+  EXPECT_FALSE(w->btnSelectTovar->isVisibleTo(w));
   const int before = Sheets();
   TDBGridColumn* name = w->edbHeaders->Column(QStringLiteral("TOVAR_NAME"));
   ASSERT_EQ(name->ButtonStyle, TColumnButton::Ellipsis);

@@ -348,6 +348,9 @@ TEST_F(GoodsReference, moves_replace_all_links_in_one_transaction_and_a_failure_
   EXPECT_EQ(w->lblGroupToMove->text(), QStringLiteral("Товари будуть перенесені в групу Овочі"));
   EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("Режим переносу товару увімкнено"));
   EXPECT_TRUE(w->edbGroupTovar->RowMarks());
+  QCoreApplication::processEvents();
+  EXPECT_GE(w->lblGroupToMove->x() - w->lblCategoryName->geometry().right(), 8)
+      << "the group's name and the move text run together";
 
   // F6 with one row marked moves the current row: goods in two groups keep only the new one.
   ASSERT_TRUE(w->fdsGroupTovar->Locate("TOVAR_ID", 604));

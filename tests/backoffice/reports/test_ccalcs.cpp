@@ -1,11 +1,13 @@
 // The settlements report opened from Dorva's menu: paying an invoice stores the payment and its
 // link to the invoice together, or, when the link fails, neither.
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "cagents/d_payment.h"
 #include "f_rpccalcs.h"
 #include "reports_fixture.h"
+#include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbtransaction.h"
@@ -81,3 +83,33 @@ TEST_F(Settlements, an_invoice_is_paid_with_its_link_or_not_at_all) {
 }
 
 }  // namespace
+
+// Each list's commands stand right under it, their row ending in the list's name.
+TEST_F(Settlements, each_documents_list_has_its_buttons_and_its_name_under_it) {
+  auto* w = OpenByMenu<TfrmRpCCalcs>("mniRepCalcs");
+  ASSERT_NE(w, nullptr);
+  QCoreApplication::processEvents();
+  const struct {
+    const char* Grid;
+    const char* Label;
+    QStringList Buttons;
+  } lists[] = {{"edbIncoming", "Прихід", {"btnEvenOut", "btnPayIncoming", "btnGoIncoming"}},
+               {"edbOutgoing", "Розхід", {"btnPayOutgoing", "btnGoOutgoing"}}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.Grid);
+    const QWidget* grid = w->DeclaredGrid(QLatin1String(list.Grid));
+    const int gridBottom = grid->mapTo(w, QPoint(0, grid->height())).y();
+    QStringList under;
+    for (const QString& name : list.Buttons) {
+      const QToolButton* b = w->Button(name);
+      ASSERT_NE(b, nullptr) << name.toStdString();
+      const int top = b->mapTo(w, QPoint()).y();
+      if (top >= gridBottom && top <= gridBottom + 12) under << name;
+    }
+    EXPECT_EQ(under, list.Buttons);
+    const auto* label =
+        w->findChild<QLabel*>(QStringLiteral("lbl") + QLatin1String(list.Grid).mid(3));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QString::fromUtf8(list.Label));
+  }
+}

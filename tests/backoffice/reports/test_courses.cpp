@@ -4,12 +4,14 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "d_newcourse.h"
 #include "f_courses.h"
 #include "reports_fixture.h"
+#include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbtransaction.h"
@@ -230,4 +232,26 @@ TEST_F(CurrencyCase,
       << "the database stamps the change";
   EXPECT_EQ(w->fdsCourses->FieldValue("ID"), id) << "the new currency is current";
   EXPECT_EQ(w->fdsCoursesHistory->RecordCount(), 1);
+}
+
+// Each grid's title stands right above it, not below the buttons.
+TEST_F(CurrencyCase, each_grid_has_its_title_right_above_it) {
+  TfrmCourses* w = Open();
+  ASSERT_NE(w, nullptr);
+  QCoreApplication::processEvents();
+  for (const auto& [grid, title] :
+       {std::pair<const char*, const char*>{"edbCourses", "Поточні курси валют"},
+        std::pair<const char*, const char*>{"edbCoursesHistory", "Історія зміни курсу"}}) {
+    SCOPED_TRACE(grid);
+    const TDBGrid* g = w->DeclaredGrid(QLatin1String(grid));
+    QLabel* label = nullptr;
+    for (QLabel* l : w->findChildren<QLabel*>())
+      if (l->text() == QString::fromUtf8(title)) label = l;
+    ASSERT_NE(label, nullptr);
+    const QPoint labelAt = label->mapTo(w, QPoint(0, 0));
+    const QPoint gridAt = g->mapTo(w, QPoint(0, 0));
+    EXPECT_LE(labelAt.y() + label->height(), gridAt.y());
+    EXPECT_GE(labelAt.y() + label->height() + 12, gridAt.y()) << "not right above its grid";
+    EXPECT_TRUE(g->isVisible());
+  }
 }

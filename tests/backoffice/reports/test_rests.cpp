@@ -547,3 +547,14 @@ TEST_F(RestsReport, a_confirmed_price_change_leaves_the_sellers_connection_a_sel
 }
 
 }  // namespace
+
+// The two toggles stand in the Part's order after the serial rests, before the storage list.
+TEST_F(RestsReport, the_toggles_stand_in_their_order_before_the_storage_list) {
+  TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(w, nullptr);
+  TFlowLayout* row = w->BottomLayout;
+  const int serial = row->indexOf(w->Button(QStringLiteral("btnSerialRests")));
+  EXPECT_EQ(row->indexOf(w->btnShowAvailable), serial + 1);
+  EXPECT_EQ(row->indexOf(w->btnShowSoldOut), serial + 2);
+  EXPECT_GT(row->indexOf(w->cmbStorages), serial + 2);
+}

@@ -58,6 +58,12 @@ TEST_F(CashReport, one_day_for_every_part_of_the_report_and_the_day_turns_on_ref
                dayBefore = d->ReportDay();
                goodsBefore = Codes(d);
                figuresBefore = d->lblDigits->text();
+               // Each figure on its label's line: the same line height from the same top.
+               for (const auto& [label, value] : {std::pair{d->lblResults, d->lblDigits},
+                                                  std::pair{d->lblSurname, d->lblSumPerWorker}}) {
+                 EXPECT_EQ(value->fontMetrics().lineSpacing(), label->fontMetrics().lineSpacing());
+                 EXPECT_EQ(value->mapTo(d, QPoint()).y(), label->mapTo(d, QPoint()).y());
+               }
                cashiersBefore = d->lblSurname->text();
                sumsBefore = d->lblSumPerWorker->text();
                Main()->RouteScan(QStringLiteral("4820000095111"));

@@ -5,6 +5,7 @@
 // the generated layout and the capitalising key handler.
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QSplitter>
@@ -219,6 +220,64 @@ TEST(DeclaredWindow, opens_from_its_registered_menu_with_its_data_lookup_and_doc
   const TSettingsNode node = defaults->Root().NodeByPath("TfrmTestGroups.edbContents");
   EXPECT_TRUE(node.NodeByPath("NAME").GetBool("Visible", false));
   EXPECT_FALSE(node.NodeByPath("NOTE").GetBool("Visible", true));
+}
+
+// With no layout stored for it the grid shows exactly what it declares; a stored layout is laid
+// over that, and a column it does not name (declared after it was stored) shows by its default.
+TEST(DeclaredWindow, the_grid_shows_its_declared_defaults_under_any_stored_layout) {
+  struct TCase {
+    const char* What;
+    QVariantMap Stored;  // the grid's node; empty: no node for the window at all
+    QStringList Shown;   // the fields shown, in order
+    QString ParentCaption;
+  };
+  const QVariantMap oldLayout{
+      {"NAME", QVariantMap{{"Visible", false}, {"Order", 0}}},
+      {"PARENT", QVariantMap{{"Title", "Група вища"}, {"Width", 150}, {"Order", 1}}}};
+  const QVariantMap noteShown{{"NOTE", QVariantMap{{"Visible", true}, {"Order", -1}}}};
+  const std::vector<TCase> cases = {
+      {"no layout", {}, {"NAME", "PARENT"}, "Входить до"},
+      {"a layout stored before NOTE was declared", oldLayout, {"PARENT"}, "Група вища"},
+      {"a layout that shows NOTE first", noteShown, {"NOTE", "NAME", "PARENT"}, "Входить до"},
+  };
+  auto formNode = [] {
+    return Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("TfrmTestGroups"));
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    // The last case's window saves its layout as it closes: closed before the node is written.
+    Main()->MdiArea()->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    formNode().Clear();
+    if (!c.Stored.isEmpty()) {
+      TSettingsNode grid = formNode().AddOrSetMapping("edbContents");
+      for (auto it = c.Stored.begin(); it != c.Stored.end(); ++it) {
+        TSettingsNode field = grid.AddOrSetMapping(it.key());
+        const QVariantMap values = it.value().toMap();
+        for (auto v = values.begin(); v != values.end(); ++v) {
+          if (v.value().typeId() == QMetaType::Bool)
+            field.SetValue(v.key(), v.value().toBool());
+          else if (v.value().typeId() == QMetaType::Int)
+            field.SetValue(v.key(), v.value().toInt());
+          else
+            field.SetValue(v.key(), v.value().toString());
+        }
+      }
+    }
+    TfrmTestGroups* w = OpenGroups();
+    ASSERT_NE(w, nullptr);
+    TDBGrid* grid = w->DeclaredGrid("edbContents");
+    QHeaderView* h = grid->View()->horizontalHeader();
+    QStringList shown;
+    for (int v = 0; v < h->count(); ++v) {
+      const int s = h->logicalIndex(v);
+      if (!h->isSectionHidden(s)) shown << ModelFieldName(grid->Model(), s);
+    }
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(grid->Column("PARENT")->Caption(), c.ParentCaption);
+  }
+  formNode().Clear();
+  Main()->MdiArea()->closeAllSubWindows();
 }
 
 TEST(DeclaredWindow, the_row_dialog_creates_and_edits_rows_through_the_write_transaction) {

@@ -26,7 +26,8 @@ class TfrmSampleAmounts : public TfrmParentChild {
     fdsContents->setObjectName("fdsContents");
     fdsContents->SetSelectSQL(
         "select ID, NAME, cast('2026-03-01' as date) + (ID - 900) as DOC_DATE, "
-        "cast(ID * 1.5 as numeric(15,2)) as AMOUNT, cast(ID as numeric(15,2)) as PRICE "
+        "cast(ID * 1.5 as numeric(15,2)) as AMOUNT, cast(ID as numeric(15,2)) as PRICE, "
+        "ID + 1000 as CODE "
         "from R_CONTRAGENTS where ID > 900 order by ID");
     fdsContents->BeforeOpen.Add([this](TFbDataSet&) {
       if (RefuseOpening) throw EAbort();
@@ -34,11 +35,12 @@ class TfrmSampleAmounts : public TfrmParentChild {
     edbContents = new TDBGrid(ContentArea());
     edbContents->setObjectName("edbContents");
     edbContents->SetModel(new TFbDataSetModel(fdsContents, this));
-    edbContents->AddColumn("ID", "ІД контрагента", 60)->DefaultVisible = true;
-    edbContents->AddColumn("NAME", "Назва", 200)->DefaultVisible = true;
+    edbContents->AddColumn("ID", "ІД контрагента", 60);
+    edbContents->AddColumn("NAME", "Назва", 200);
     edbContents->AddColumn("DOC_DATE", "Дата", 100);
     edbContents->AddColumn("AMOUNT", "Кількість", 100);
     edbContents->AddColumn("PRICE", "Ціна", 100);
+    edbContents->AddColumn("CODE", "Код", 80)->DefaultVisible = false;  // not a default column
     edtNote = new QLineEdit(ContentArea());
     edtNote->setObjectName("edtNote");
     auto* layout = new QVBoxLayout(ContentArea());
@@ -176,6 +178,8 @@ TEST_F(GridTools, ColumnManagerByCtrlD) {
   node.Clear();
   TfrmSampleAmounts* w = OpenAmounts();
   TDBGrid* grid = w->edbContents;
+  EXPECT_FALSE(grid->Column("CODE")->Visible) << "not a default column: hidden on opening";
+  EXPECT_TRUE(grid->Column("PRICE")->Visible) << "added one by one: a default column";
   TdlgMngColumns* dlg = dlgMngColumns(KorvenaTest::LivingContext());
   QStringList shown;
   WhileModal(dlg, {[&] {
@@ -184,11 +188,12 @@ TEST_F(GridTools, ColumnManagerByCtrlD) {
                QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
              }});
   QTest::keyClick(grid->View(), Qt::Key_D, Qt::ControlModifier);
-  EXPECT_EQ(shown,
-            (QStringList{"Дата", "ІД контрагента", "Кількість", "Назва", "Ціна"}));  // sorted
+  EXPECT_EQ(shown, (QStringList{"Дата", "ІД контрагента", "Кількість", "Код", "Назва",
+                                "Ціна"}));  // sorted
   EXPECT_FALSE(grid->Column("ID")->Visible);
   EXPECT_TRUE(grid->Column("NAME")->Visible);
   EXPECT_TRUE(grid->Column("PRICE")->Visible);
+  EXPECT_TRUE(grid->Column("CODE")->Visible) << "every column but the ids ticked";
 
   // "Вибрати типові": exactly the columns marked as default.
   WhileModal(dlg, {[&] {
@@ -198,8 +203,8 @@ TEST_F(GridTools, ColumnManagerByCtrlD) {
   QTest::keyClick(grid->View(), Qt::Key_D, Qt::ControlModifier);
   EXPECT_TRUE(grid->Column("ID")->Visible);
   EXPECT_TRUE(grid->Column("NAME")->Visible);
-  EXPECT_FALSE(grid->Column("PRICE")->Visible);
-  EXPECT_FALSE(grid->Column("DOC_DATE")->Visible);
+  EXPECT_TRUE(grid->Column("PRICE")->Visible);
+  EXPECT_FALSE(grid->Column("CODE")->Visible);
 
   // A read-only form: nothing is shown, nothing changes.
   node.SetValue("Readonly", true);

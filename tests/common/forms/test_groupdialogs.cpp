@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -138,6 +139,12 @@ TEST_F(OptionsDialog, SizesToItsItems) {
                      "вгору\",\"заокруглювати ціну до 1 грн вгору\""));
   EXPECT_EQ(dlg->height(), 170);
   EXPECT_EQ(dlg->rgrOptions->height(), 120);
+  // Every choice whole: the dialog is as wide as its widest choice needs.
+  dlg->show();
+  QCoreApplication::processEvents();
+  for (QRadioButton* b : dlg->rgrOptions->findChildren<QRadioButton*>())
+    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+  dlg->hide();
   EXPECT_EQ(dlg->SelectedOption(), -1);
   dlg->SetSelectedOption(1);
   int chosen = -2;

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -56,6 +57,26 @@ TEST_F(DialogBase, CtrlEnterRunsTheOkHandlerAndAFailingOneKeepsItOpen) {
   WhileModal(dlg, {[&] { QTest::keyClick(dlg, Qt::Key_Escape); }});
   EXPECT_EQ(RunModal(dlg), mrCancel);
   EXPECT_FALSE(dlg->Stored);
+  delete dlg;
+}
+
+// Whatever size a dialog was given or kept, it opens wholly on its screen.
+TEST_F(DialogBase, OpensWhollyOnTheScreenWhateverItsSize) {
+  TdlgSample* dlg = CreateForm<TdlgSample>();
+  const QRect area = dlg->TargetScreen()->availableGeometry();
+  for (const QSize& size : {area.size() * 2, area.size() + QSize(1, 1), area.size() / 2}) {
+    SCOPED_TRACE(size.width());
+    dlg->resize(size);
+    QRect shown;
+    WhileModal(dlg, {[&] {
+                 shown = dlg->frameGeometry();
+                 dlg->CancelDialog();
+               }});
+    RunModal(dlg);
+    EXPECT_TRUE(area.contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_FALSE(shown.isEmpty());
+  }
   delete dlg;
 }
 

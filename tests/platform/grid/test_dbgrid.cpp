@@ -262,6 +262,49 @@ TEST_F(GridFixture, layout_round_trips_through_a_settings_node) {
   EXPECT_EQ(second.GetLayout().ToVariantMap(), saved);
 }
 
+// Columns added one by one show unless hidden by either flag; the declared layout is caught
+// once and comes back over a stored layout, whatever was changed after it.
+TEST_F(GridFixture,
+       the_declared_layout_comes_back_over_a_stored_one_and_hides_what_either_flag_hides) {
+  ShowGrid();
+  Grid->Column(QStringLiteral("ID"))->Visible = false;
+  Grid->Column(QStringLiteral("PTYPE"))->DefaultVisible = false;
+  Grid->RestoreDeclaredLayout();
+  QHeaderView* h = View()->horizontalHeader();
+  auto shown = [&](const char* field) {
+    return !h->isSectionHidden(Table.FieldIndex(QString::fromLatin1(field)));
+  };
+  EXPECT_FALSE(shown("ID"));
+  EXPECT_FALSE(shown("PTYPE"));
+  EXPECT_TRUE(shown("NAME"));
+  EXPECT_TRUE(shown("DOC_DATE"));
+  EXPECT_FALSE(Grid->Column(QStringLiteral("ID"))->DefaultVisible);  // not "typical" either
+
+  Grid->SetLayout(TGridLayout::FromVariantMap(
+      {{QStringLiteral("NAME"), QVariantMap{{QStringLiteral("Visible"), false},
+                                            {QStringLiteral("Order"), 9},
+                                            {QStringLiteral("Title"), QStringLiteral("Товар")}}},
+       {QStringLiteral("PTYPE"), QVariantMap{{QStringLiteral("Visible"), true},
+                                             {QStringLiteral("Width"), 222},
+                                             {QStringLiteral("Order"), -1}}}}));
+  EXPECT_FALSE(shown("NAME"));
+  EXPECT_TRUE(shown("PTYPE"));
+  EXPECT_EQ(h->logicalIndex(0), Table.FieldIndex(QStringLiteral("PTYPE")));
+
+  Grid->RestoreDeclaredLayout();
+  EXPECT_TRUE(shown("NAME"));
+  EXPECT_FALSE(shown("PTYPE"));
+  EXPECT_EQ(Grid->Column(QStringLiteral("NAME"))->Caption(), QStringLiteral("Назва"));
+  EXPECT_EQ(Grid->Column(QStringLiteral("PTYPE"))->Width, 150);
+  QStringList order;
+  for (const TDBGridColumn* c : Grid->Columns()) order << c->FieldName;
+  EXPECT_EQ(order, QStringList({"ID", "NAME", "PRICE", "AMOUNT", "DOC_DATE", "PTYPE"}));
+  const TGridLayout declared = Grid->DeclaredLayout();
+  ASSERT_EQ(declared.Columns.size(), 6);
+  EXPECT_EQ(declared.Columns[1].Title, QStringLiteral("Назва"));
+  EXPECT_EQ(declared.Columns[5].Visible, false);
+}
+
 TEST_F(GridFixture, columns_fit_title_and_contents_until_a_stored_layout_or_the_user_sets_a_width) {
   Table.Append({6, QStringLiteral("Сік яблучний освітлений пастеризований 1 л"), 123456.75, 1,
                 QDate(2024, 3, 1), 1});

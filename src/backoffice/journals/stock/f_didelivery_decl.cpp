@@ -146,7 +146,7 @@ const TJournalDecl& TfrmDIDelivery::Decl() {
                 {.Field = "ADDON", .Caption = "Націнка", .Format = "0"},
                 {.Field = "SUMM", .Caption = "Сума", .Format = "0.00", .ReadOnly = true},
                 {.Field = "SPRC", .Caption = "Відпускна сума", .Format = "0.00", .ReadOnly = true},
-                {.Field = "EXT_EAN13", .Caption = "Зовнішній код", .Width = 120},
+                {.Field = "EXT_EAN13", .Caption = "Зовнішній код", .Width = 150},
                 {.Field = "NOTE", .Caption = "Примітка", .Width = 160},
                 {.Field = "PRINT_LABELS", .Caption = "Друк етикеток"},
                 {.Field = "REST_STORAGE",

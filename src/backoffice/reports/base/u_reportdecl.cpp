@@ -3,11 +3,15 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 #include "main/f_parentmain.h"
 #include "registry/u_shareddialogs.h"
@@ -69,14 +73,53 @@ TfrmReport::TfrmReport(const TReportDecl& decl, const TWindowContext& context, Q
       if (FOpened) StorageChanged();
     });
   }
+  // The rows under single grids: the grid and its row share a panel in the grid's place.
+  QHash<QString, QBoxLayout*> rows;
+  auto rowUnder = [this, &rows](const QString& gridName) -> QBoxLayout* {
+    if (QBoxLayout* row = rows.value(gridName)) return row;
+    TDBGrid* grid = DeclaredGrid(gridName);
+    if (!grid) throw std::invalid_argument(("no grid " + gridName + " for its row").toStdString());
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("pnl") + gridName.mid(3));
+    if (auto* split = qobject_cast<QSplitter*>(grid->parentWidget()))
+      split->replaceWidget(split->indexOf(grid), panel);
+    else if (QLayout* layout = grid->parentWidget()->layout())
+      delete layout->replaceWidget(grid, panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(grid, 1);
+    grid->show();  // a moved widget hides until shown again
+    auto* strip = new QWidget(panel);
+    strip->setObjectName(panel->objectName() + QStringLiteral("Buttons"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(2, 2, 2, 2);
+    column->addWidget(strip);
+    rows.insert(gridName, row);
+    return row;
+  };
   for (const TReportButton& b : decl.Buttons) {
-    auto* button = new QToolButton(pnlBottom);
+    QBoxLayout* row = b.UnderGrid ? rowUnder(b.Grid) : nullptr;
+    auto* button = new QToolButton(row ? row->parentWidget() : pnlBottom);
     button->setObjectName(b.Name);
     button->setText(b.Caption);
     button->setToolTip(b.Caption);
-    BottomLayout->addWidget(button);
+    if (row)
+      row->addWidget(button);
+    else
+      BottomLayout->addWidget(button);
     const TReportButton copy = b;
     connect(button, &QToolButton::clicked, this, [this, copy] { RunButton(copy); });
+  }
+  for (QBoxLayout* row : std::as_const(rows)) row->addStretch(1);
+  for (const auto& [gridName, text] : decl.GridLabels) {
+    QBoxLayout* row = rowUnder(gridName);
+    auto* label = new QLabel(text, row->parentWidget());
+    label->setObjectName(QStringLiteral("lbl") + gridName.mid(3));
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    row->addWidget(label);
   }
   BottomLayout->addStretch(1);
   if (decl.TotalsLabel) {
@@ -337,7 +380,9 @@ QAbstractItemModel* TfrmReport::RoleModel(TReportRole role) const {
 }
 
 QToolButton* TfrmReport::Button(const QString& name) const {
-  return pnlBottom->findChild<QToolButton*>(name);
+  // The bottom row's first, then the rows under the grids.
+  if (QToolButton* b = pnlBottom->findChild<QToolButton*>(name)) return b;
+  return findChild<QToolButton*>(name);
 }
 
 int TfrmReport::CurrentRow(TDBGrid* grid) const {

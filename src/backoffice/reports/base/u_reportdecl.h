@@ -100,6 +100,8 @@ struct TReportButton {
   QString TypeField;
   int DocumentType = 0;
   QString NameField;
+  // In a row right under its grid instead of the bottom row: a command of one grid of several.
+  bool UnderGrid = false;
 };
 
 // A column drawn with a button in each cell; a click calls TfrmReport::CellButtonClick.
@@ -116,6 +118,8 @@ struct TReportDecl {
   QList<TReportPrint> Print;
   TReportStorageList Storages;
   QList<TReportButton> Buttons;
+  // The label that ends the row under a grid (grid, text), telling which list it is.
+  QList<QPair<QString, QString>> GridLabels;
   QList<TReportButtonColumn> ButtonColumns;
   QString ScanField;         // a scanned code moves the first grid to the row whose field equals it
   bool TotalsLabel = false;  // a label (lblTotal) at the right of the buttons

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <tuple>
 
 #include "core/u_logger.h"
 #include "d_newcourse.h"
@@ -123,13 +127,29 @@ TfrmCourses::TfrmCourses(const TWindowContext& context, QWidget* parent)
     : TfrmReport(Decl(), context, parent) {
   fdsCourses = DeclaredDataSet(QStringLiteral("fdsCourses"));
   fdsCoursesHistory = DeclaredDataSet(QStringLiteral("fdsCoursesHistory"));
-  if (auto* layout = qobject_cast<QBoxLayout*>(ContentArea()->layout()))
-    for (const auto& [grid, title] :
-         {std::pair<const char*, const char*>{"edbCourses", "Поточні курси валют"},
-          std::pair<const char*, const char*>{"edbCoursesHistory", "Історія зміни курсу"}}) {
-      auto* label = new QLabel(QString::fromUtf8(title), ContentArea());
-      layout->insertWidget(layout->indexOf(DeclaredGrid(QLatin1String(grid))), label);
+  // Each grid's title right above it, in the grid's own place (a panel of the splitter the
+  // grids share, or the content area's column).
+  for (const auto& [name, title, panelName] :
+       {std::tuple<const char*, const char*, const char*>{"edbCourses", "Поточні курси валют",
+                                                          "pnlCourses"},
+        std::tuple<const char*, const char*, const char*>{
+            "edbCoursesHistory", "Історія зміни курсу", "pnlCoursesHistory"}}) {
+    TDBGrid* grid = DeclaredGrid(QLatin1String(name));
+    auto* panel = new QWidget;
+    panel->setObjectName(QLatin1String(panelName));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QString::fromUtf8(title), panel);
+    label->setObjectName(QStringLiteral("lbl") + QLatin1String(name).mid(3));
+    column->addWidget(label);
+    if (auto* split = qobject_cast<QSplitter*>(grid->parentWidget())) {
+      split->replaceWidget(split->indexOf(grid), panel);
+    } else if (auto* layout = qobject_cast<QBoxLayout*>(ContentArea()->layout())) {
+      layout->replaceWidget(grid, panel);
     }
+    column->addWidget(grid, 1);
+    grid->show();  // a moved widget hides until shown again
+  }
   // A changed rate changes the currency's current rate: its row is re-read.
   fdsCoursesHistory->AfterPost.Add([this](TFbDataSet&) {
     if (fdsCourses->Active() && !fdsCourses->IsEmpty()) fdsCourses->Refresh();

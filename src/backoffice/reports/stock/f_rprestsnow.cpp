@@ -157,13 +157,14 @@ TfrmRpRestsNow::TfrmRpRestsNow(const TWindowContext& context, QWidget* parent)
   fdsRestsNow = DeclaredDataSet(QStringLiteral("fdsRestsNow"));
   edbRestsNow = DeclaredGrid(QStringLiteral("edbRestsNow"));
   // The two toggles stand after the buttons, before the storage list: at most one is down.
-  auto toggle = [this](const char* name, const QString& caption) {
+  QWidget* after = Button(QStringLiteral("btnSerialRests"));
+  auto toggle = [this, &after](const char* name, const QString& caption) {
     auto* b = new QToolButton(pnlBottom);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setCheckable(true);
-    BottomLayout->insertWidget(BottomLayout->indexOf(Button(QStringLiteral("btnSerialRests"))) + 1,
-                               b);
+    BottomLayout->insertWidget(BottomLayout->indexOf(after) + 1, b);
+    after = b;  // the next one stands after this one
     return b;
   };
   btnShowAvailable = toggle("btnShowAvailable", QStringLiteral("Показати лише наявні товари"));

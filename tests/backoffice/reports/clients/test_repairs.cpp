@@ -3,11 +3,13 @@
 // cash desk, against the repair records by hand.
 #include <QComboBox>
 #include <QLabel>
+#include <QToolButton>
 
 #include "clients_fixture.h"
 #include "f_reprepairs.h"
 #include "f_reprepairsdaily.h"
 #include "f_repreparers.h"
+#include "u_dbgrid.h"
 #include "u_smalljournals.h"
 
 using namespace ClientReportsTest;
@@ -178,3 +180,32 @@ TEST_F(RepairReports, the_summary_window_sums_repairs_and_parts_of_the_period) {
 }
 
 }  // namespace
+
+// The products stand left of the components, under the general figures, each list with its own
+// first and last buttons right under it.
+TEST_F(RepairReports, the_products_and_components_stand_side_by_side_each_with_its_buttons) {
+  auto* w = OpenByMenu<TfrmRpRepairs>("mniRepRepairs");
+  ASSERT_NE(w, nullptr);
+  QCoreApplication::processEvents();
+  auto at = [w](const QWidget* widget) {
+    return QRect(widget->mapTo(w, QPoint()), widget->size());
+  };
+  const QRect general = at(w->DeclaredGrid(QStringLiteral("edbGeneral")));
+  const QRect products = at(w->DeclaredGrid(QStringLiteral("egrProduct")));
+  const QRect parts = at(w->DeclaredGrid(QStringLiteral("edbDetails")));
+  EXPECT_LE(general.bottom(), products.top());
+  EXPECT_EQ(products.top(), parts.top());
+  EXPECT_LT(products.right(), parts.left());
+  for (const auto& [button, list] :
+       {std::pair{"btnFirst", products}, std::pair{"btnLast", products},
+        std::pair{"btnDFirst", parts}, std::pair{"btnDLast", parts}}) {
+    SCOPED_TRACE(button);
+    const QToolButton* b = w->Button(QLatin1String(button));
+    ASSERT_NE(b, nullptr);
+    const QRect r = at(b);
+    EXPECT_GE(r.left(), list.left());
+    EXPECT_LE(r.right(), list.right());
+    EXPECT_GE(r.top(), list.bottom());
+    EXPECT_LE(r.top(), list.bottom() + 12);
+  }
+}
