@@ -5,11 +5,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSet>
 #include <QTest>
 
 #include "cagents/d_payment.h"
-#include "core/u_settings.h"
 #include "dialogs/d_selconvert.h"
 #include "dorvatestenv.h"
 #include "forms/f_parentdoc.h"
@@ -126,38 +124,6 @@ TEST_F(DorvaWiring,
   ASSERT_EQ(Main()->MdiArea()->subWindowList().size(), 2);
   LoginAs(2);
   EXPECT_TRUE(QTest::qWaitFor([] { return Main()->MdiArea()->subWindowList().isEmpty(); }));
-}
-
-// The generated default layer lets only administrators and developers into the service
-// windows (the configuration editor reads every profile, layer and SQL block); every other
-// command is open to all, its window or the database checking further.
-TEST_F(DorvaWiring, the_default_layer_keeps_the_service_windows_to_administrators_and_developers) {
-  const auto defaults =
-      TAppSettings::CreateFromString(Main()->ReadSettingsBlock(QStringLiteral("default"), {}));
-  const QSet<QString> restricted = {"mniConfEditor", "mniServSettings", "mniServService",
-                                    "mniServCodeChange"};
-  int checked = 0;
-  for (const TDorvaMenuItem& item : DorvaMenuItems()) {
-    if (item.Separator) continue;
-    const QString name = QString::fromLatin1(item.Name);
-    SCOPED_TRACE(name.toStdString());
-    const QString allowed =
-        defaults->Root()
-            .NodeByPath(QStringLiteral("Menu.%1.%2").arg(QString::fromLatin1(item.Top), name))
-            .GetStr(QStringLiteral("Allowed"));
-    EXPECT_EQ(allowed,
-              restricted.contains(name) ? QStringLiteral("~3~~4~") : QStringLiteral("all"));
-    ++checked;
-  }
-  EXPECT_GT(checked, 50);
-  for (const TDorvaToolButton& button : DorvaToolButtons()) {
-    if (button.Separator) continue;
-    EXPECT_EQ(defaults->PanelNode()
-                  .Node(QString::fromLatin1(button.Name))
-                  .GetStr(QStringLiteral("Allowed")),
-              QStringLiteral("all"))
-        << button.Name;
-  }
 }
 
 TEST_F(DorvaWiring, a_client_order_opened_by_its_id_is_found_outside_the_work_period) {

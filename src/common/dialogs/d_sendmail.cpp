@@ -46,6 +46,8 @@ TdlgSendMail::TdlgSendMail(const TWindowContext& context, TFbDatabase* database,
   edtSender = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtSender"));
   edtSenderPass = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtSenderPass"));
   edtSenderPass->setEchoMode(QLineEdit::Password);
+  // Typed characters show as "*", whatever the style would draw.
+  edtSenderPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
   edtServer = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtServer"));
 
   auto* form = new QFormLayout;

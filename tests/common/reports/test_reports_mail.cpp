@@ -111,6 +111,8 @@ TEST_F(TMail, ASentReportMarksTheDeliveryAndKeepsTheNewReceiver) {
 // The letter goes from the sender as typed, and the receiver reads the text as it was typed:
 // its line breaks kept, a typed tag shown, not obeyed.
 TEST_F(TMail, TheLetterCarriesTheTypedSenderAndTheTypedText) {
+  TScriptedMessages messages;
+  messages.Queue({TMsgAnswer::No, {}});  // the changed text is not stored for the receiver
   OnNextDialog<TdlgSendMail>({[](TdlgSendMail* d) {
     d->SetMailHTMLBody(QStringLiteral("Доброго дня!\nЦіна <b>нова</b> & знижка"));
     d->btnOK->click();
