@@ -40,12 +40,18 @@ TEST_F(DorvaCommands,
        genconfig_writes_the_menus_tool_bar_and_program_defaults_and_the_unregistered_layer) {
   const auto defaults = StoredBlock(QStringLiteral("default"), {});
   const TSettingsNode menu = defaults->MenuNode();
+  // The service windows (the configuration editor reads every profile, layer and SQL block) are
+  // for administrators and developers; everything else is open to all.
+  const QStringList forAdministrators = {"mniConfEditor", "mniServSettings", "mniServService",
+                                         "mniServCodeChange"};
   for (const TDorvaMenuItem& item : DorvaMenuItems()) {
     if (item.Separator) continue;
     SCOPED_TRACE(item.Name);
     const TSettingsNode node = menu.Node(QLatin1String(item.Top)).Node(QLatin1String(item.Name));
     EXPECT_EQ(node.GetStr(QStringLiteral("Title")), QString::fromUtf8(item.Caption));
-    EXPECT_EQ(node.GetStr(QStringLiteral("Allowed")), QStringLiteral("all"));
+    EXPECT_EQ(node.GetStr(QStringLiteral("Allowed")),
+              forAdministrators.contains(QLatin1String(item.Name)) ? QStringLiteral("~3~~4~")
+                                                                   : QStringLiteral("all"));
     EXPECT_TRUE(node.GetBool(QStringLiteral("Visible"), false));
   }
   EXPECT_EQ(menu.Node(QStringLiteral("mniReports")).GetStr(QStringLiteral("Title")),

@@ -275,6 +275,29 @@ class BadSettingsFile : public ConnectionSettings {
   }
 };
 
+// Without a file the warning names the database and the account the program will use, after
+// the command line and the environment have applied.
+TEST_F(BadSettingsFile, no_file_warning_names_what_is_used) {
+  const struct {
+    QStringList Args;
+    const char* Expect;
+  } cases[] = {
+      {{}, "No configuration file found; using built-in defaults (localhost:korvena, till_user)."},
+      {{"dbname=db1:/data/x.fdb"},
+       "No configuration file found; using the command line's database (db1:/data/x.fdb, "
+       "till_user)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expect);
+    qputenv("KORVENA_DBUSER", "till_user");  // read and removed by each start
+    const qsizetype before = LogText().size();
+    Load(c.Args);
+    const QString logged = LogText().mid(before);
+    EXPECT_TRUE(logged.contains(QString::fromUtf8(c.Expect))) << logged.toStdString();
+    EXPECT_EQ(logged.count(QStringLiteral("No configuration file found")), 1);
+  }
+}
+
 TEST_F(BadSettingsFile, is_reported_kept_as_it_is_and_no_database_is_opened) {
   const QByteArray tooLarge = "database:\n  name: /db/big.fdb\n  servers: [srv]\n" +
                               QByteArray(int(KMaxSettingsFileBytes), '#') + "\n";

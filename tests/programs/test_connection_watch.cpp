@@ -152,14 +152,18 @@ TEST(FrozenNetwork, a_statement_waiting_on_the_frozen_path_returns_with_a_lost_c
   QElapsedTimer waited;
   waited.start();
   bool lost = false;
+  QString shown;
   try {
     main->fdbMain()->PeekGenerator(QStringLiteral("GEN_S_MESSAGES_ID"));
-  } catch (const EFbConnectionLost&) {
+  } catch (const EFbConnectionLost& e) {
     lost = true;
+    // What a window's start-up error box shows for it: the program's text, never the client's.
+    shown = ErrorForUser(e);
   } catch (const EFbError& e) {
     ADD_FAILURE() << "not a lost connection: " << e.Message().toStdString();
   }
   EXPECT_TRUE(lost);
+  EXPECT_EQ(shown, QString::fromUtf8("Втрачено зв'язок з базою даних."));
   // The acceptance deadline; without the check the call would wait for the network forever.
   EXPECT_LT(waited.elapsed(), 10000);
   EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 5000))

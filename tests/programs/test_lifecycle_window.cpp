@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "forms/f_parentchild.h"
 #include "forms/f_parentdlg.h"
@@ -50,7 +51,9 @@ class TfrmSampleList : public TfrmParentChild {
   }
   void ScanBarcode(const QString& code) override { Barcodes << code; }
   void ScanOtherCode(const QString& code) override { Others << code; }
+  void ScanDocumentCode(int codeType, qint64 id) override { Internal << qMakePair(codeType, id); }
   QStringList Barcodes, Others;
+  QList<QPair<int, qint64>> Internal;
 };
 
 class TdlgSample : public TfrmParentDlg {
@@ -320,6 +323,25 @@ TEST_F(SocketScans, a_scan_goes_to_the_open_dialog_not_to_the_window_behind_it) 
   EXPECT_EQ(list->Others, QStringList{"SN-201"});
   EXPECT_EQ(dlg->Others, QStringList{"SN-200"});
   delete dlg;
+  CloseAll();
+}
+
+// A worker card is a credential: it reaches the window, but neither the status bar nor the log
+// shows its code.
+TEST_F(SocketScans, a_worker_card_is_neither_shown_nor_logged) {
+  WaitForSocket();
+  if (::testing::Test::HasFatalFailure()) return;
+  TfrmSampleList* list = OpenList();
+  const QString number = QStringLiteral("734512098765432101");
+  Pellix().SendScan(Main()->Session().DatabaseUUID8() + "13" + number);
+  ASSERT_TRUE(WaitUntil([&] { return !list->Internal.isEmpty(); }, 10000));
+  EXPECT_EQ(list->Internal.first(), qMakePair(13, number.toLongLong()));
+  EXPECT_EQ(Main()->StatusText(1), QString::fromUtf8("Картка працівника"));
+  QFile log(Logger ? Logger->FilePath() : QString());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_FALSE(text.contains(number)) << "the card's number is in the log";
+  EXPECT_TRUE(text.contains(QStringLiteral("Processing barcode: '***'")));
   CloseAll();
 }
 

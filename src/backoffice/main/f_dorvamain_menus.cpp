@@ -21,6 +21,7 @@
 #include "f_dorvamain.h"
 #include "forms/f_parentchild.h"
 #include "forms/f_parentdoc.h"
+#include "link/u_sendmail.h"
 #include "session/u_connectsettings.h"
 #include "u_dorvatables.h"
 #include "u_fbquery.h"
@@ -201,9 +202,10 @@ void TfrmDorvaMain::SendSupportLetter() {
       settings ? settings->BehaviourNode().GetStrByPath(QStringLiteral("support.receiver"))
                : QString());
   if (dlg->ShowModal() != mrOk) return;
-  const QString html = dlg->MailHTMLBody() + SupportLetterBlock();
+  // The typed text as the receiver will read it, the support block after it.
+  const QString html = PlainTextMailHtml(dlg->MailHTMLBody()) + SupportLetterBlock();
   Reports().SendMail(dlg->MailServer(), dlg->MailSubject(), dlg->MailReceiver(), QString(),
-                     dlg->MailSenderLogin(), QString(), html, dlg->MailSenderLogin(),
+                     dlg->MailSenderName(), QString(), html, dlg->MailSenderLogin(),
                      dlg->MailSenderPassw(), dlg->MailAttachFileName());
 }
 

@@ -27,6 +27,11 @@ constexpr TDorvaMenuItem Run(const char* top, const char* name, const char* capt
 constexpr TDorvaMenuItem Sep(const char* top, const char* name) {
   return {{.Name = name, .Separator = true}, top};
 }
+// Administrators' and developers' windows: the generated default layer lets in rights 3 and 4.
+constexpr TDorvaMenuItem AdminOnly(TDorvaMenuItem item) {
+  item.DefaultAllowed = "~3~~4~";
+  return item;
+}
 constexpr TDorvaToolButton Button(const char* name, const char* hint, const char* window) {
   return {.Name = name, .Hint = hint, .Window = window, .Rights = TCommandRights::Opener};
 }
@@ -130,10 +135,10 @@ const TDorvaMenuItem kItems[] = {
     Open("mniExtensions", "mniExtWisdoms", "Афоризми", "TfrmExtWisdoms"),
     Checked("mniService", "mniServExport", "Експорт шаблонів", &M::ExportTemplates),
     Checked("mniService", "mniServImport", "Імпорт шаблонів", &M::ImportTemplates),
-    Open("mniService", "mniServCodeChange", "Заміна коду", "TfrmCodeChange"),
-    Open("mniService", "mniServSettings", "Налаштування", "TfrmOptions"),
-    Open("mniService", "mniConfEditor", "Редактор конфігурації", "TfrmConfEditor"),
-    Open("mniService", "mniServService", "Обслуговування бази даних", "TfrmService"),
+    AdminOnly(Open("mniService", "mniServCodeChange", "Заміна коду", "TfrmCodeChange")),
+    AdminOnly(Open("mniService", "mniServSettings", "Налаштування", "TfrmOptions")),
+    AdminOnly(Open("mniService", "mniConfEditor", "Редактор конфігурації", "TfrmConfEditor")),
+    AdminOnly(Open("mniService", "mniServService", "Обслуговування бази даних", "TfrmService")),
     Run("mniService", "mniSendMail", "Відправити лист автору", &M::SendSupportLetter),
     Run("mniService", "mniServAbout", "Про програму", &M::ShowAbout),
     Run("mniWindows", "mniCascade", "Каскадом", &M::CascadeChildren),

@@ -104,6 +104,8 @@ TdlgLogin::TdlgLogin(const TWindowContext& context, QWidget* parent)
   edtPassword = new QLineEdit(ClientArea());
   edtPassword->setObjectName(QStringLiteral("edtPassword"));
   edtPassword->setEchoMode(QLineEdit::Password);
+  // Typed characters show as "*", whatever the style would draw.
+  edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
   grid->addWidget(edtPassword, 1, 1);
   layout->addLayout(grid);
   btnOK->setToolTip(QStringLiteral("Застосувати"));

@@ -1,5 +1,6 @@
 #include "dialogs/d_sendmail.h"
 
+#include "core/u_logger.h"
 #include "link/u_mailsecret.h"
 #include "link/u_sendmail.h"
 #include "u_fbquery.h"
@@ -45,6 +46,8 @@ TdlgSendMail::TdlgSendMail(const TWindowContext& context, TFbDatabase* database,
   edtSender = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtSender"));
   edtSenderPass = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtSenderPass"));
   edtSenderPass->setEchoMode(QLineEdit::Password);
+  // Typed characters show as "*", whatever the style would draw.
+  edtSenderPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
   edtServer = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtServer"));
 
   auto* form = new QFormLayout;
@@ -95,21 +98,27 @@ void TdlgSendMail::LoadAccount() {
                      "where id = :WID"));
   q.SetParam(QStringLiteral("WID"), FUserID);
   q.Open();
-  if (!q.Eof() && !q.FieldByName(QStringLiteral("EMAIL")).IsNull()) {
-    FUsingFallback = false;
-    edtSender->setText(q.FieldByName(QStringLiteral("EMAIL")).AsString());
-    QString password;
-    if (!DecryptMailPassword(q.FieldByName(QStringLiteral("EMAILPASS")).AsString(), FSecret,
-                             password))
-      password.clear();  // written under another secret: the user types it again
+  const bool hasAccount = !q.Eof() && !q.FieldByName(QStringLiteral("EMAIL")).IsNull();
+  QString password;
+  if (hasAccount && !DecryptMailPassword(q.FieldByName(QStringLiteral("EMAILPASS")).AsString(),
+                                         FSecret, password))
+    password.clear();  // written under another secret: the user types it again
+  const QString sender = hasAccount ? q.FieldByName(QStringLiteral("EMAIL")).AsString() : QString();
+  // A worker who stored the fallback sender without a password of his own sends through the
+  // fallback account, as before the save.
+  FUsingFallback = !hasAccount || (password.isEmpty() && sender == FFallback.Sender);
+  edtSenderPass->setPlaceholderText(
+      FUsingFallback && !FFallback.Password.isEmpty() ? QStringLiteral("********") : QString());
+  if (!FUsingFallback) {
+    edtSender->setText(sender);
     edtSenderPass->setText(password);
+    FLoadedPassword = password;
     edtServer->setText(q.FieldByName(QStringLiteral("EMAILSMTP")).AsString());
   } else {
-    FUsingFallback = true;
     edtSender->setText(FFallback.Sender);
     edtSenderPass->clear();
-    edtSenderPass->setPlaceholderText(QStringLiteral("********"));
-    edtServer->setText(FFallback.Server);
+    edtServer->setText(hasAccount ? q.FieldByName(QStringLiteral("EMAILSMTP")).AsString()
+                                  : FFallback.Server);
   }
   q.Close();
 }
@@ -155,19 +164,34 @@ void TdlgSendMail::SetMailAttachFileName(const QString& value) {
 
 void TdlgSendMail::btnOKClick() {
   if (chbChangeSettings->isChecked()) {
-    // The fallback account's password stays out of the worker's row unless typed.
+    // Only a newly typed password is stored; otherwise the stored one stays (the database keeps
+    // it on NULL), and the fallback account's password never enters the worker's row.
     const QString typed = edtSenderPass->text();
+    const bool newPassword = !typed.isEmpty() && typed != FLoadedPassword;
+    QString stored;
+    if (newPassword) {
+      try {
+        stored = EncryptMailPassword(typed, FSecret);
+      } catch (const std::exception& e) {
+        LogLine(llError, QStringLiteral("Mail account of worker %1 not saved: %2")
+                             .arg(FUserID)
+                             .arg(QString::fromUtf8(e.what())));
+        ShowError(QStringLiteral("Налаштування відправника не збережено: не задано ключ для "
+                                 "зберігання паролів пошти (mail.secret у "
+                                 "/etc/korvena/korvena.yaml). Задайте його або зніміть позначку "
+                                 "\"Змінити службові налаштування\"."),
+                  this);
+        return;
+      }
+    }
     TFbTransactionScope scope(*FWriteTransaction);
     fbqMailParams->SetParam(QStringLiteral("EMAIL"), edtSender->text());
-    fbqMailParams->SetParam(
-        QStringLiteral("EPASS"),
-        // An empty password removes the stored one (the database keeps it on NULL).
-        typed.isEmpty() ? QVariant(QStringLiteral(""))
-                        : QVariant(EncryptMailPassword(typed, FSecret)));
+    fbqMailParams->SetParam(QStringLiteral("EPASS"), newPassword ? QVariant(stored) : QVariant());
     fbqMailParams->SetParam(QStringLiteral("ESMTP"), edtServer->text());
     fbqMailParams->SetParam(QStringLiteral("WID"), FUserID);
     fbqMailParams->ExecQuery();
     scope.Commit();
+    FLoadedPassword = typed.isEmpty() ? FLoadedPassword : typed;
   }
   TfrmParentDlg::btnOKClick();
 }

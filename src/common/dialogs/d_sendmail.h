@@ -79,5 +79,6 @@ class TdlgSendMail : public TfrmParentDlg {
   bool FAutoSetFileName = false;
   QString FAttachFileName;
   bool FUsingFallback = false;
+  QString FLoadedPassword;  // the stored password as loaded: unchanged, it is not written again
   TFbQuery* fbqMailParams;
 };

@@ -83,6 +83,15 @@ TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag,
   return TScanKind::Other;
 }
 
+bool IsWorkerCardCode(const QString& code, const QString& databaseTag) {
+  return databaseTag.size() == 8 && code.startsWith(databaseTag) &&
+         QStringView(code).mid(8, 2) == QLatin1String("13");
+}
+
+QString ScannedCodeForLog(const QString& code, const QString& databaseTag) {
+  return IsWorkerCardCode(code, databaseTag) ? QStringLiteral("***") : code;
+}
+
 namespace {
 constexpr const char* kFlagsProperty = "KorvenaFormFlags";
 constexpr const char* kCapitalizeProperty = "KorvenaCapitalize";
@@ -451,9 +460,12 @@ void TfrmParentBase::ProvideDefaults(TSettingsNode formNode) {
 void TfrmParentBase::ScanInput(const QString& scannedCode) {
   TWindowHost* main = &RequireHost();
   if (main->Session().BeepOnScan()) QApplication::beep();
-  main->DrawStatusScaner(scannedCode);
+  const QString tag = main->Session().DatabaseUUID8();
+  // A card's code would let whoever reads it log in as the worker.
+  main->DrawStatusScaner(IsWorkerCardCode(scannedCode, tag) ? QStringLiteral("Картка працівника")
+                                                            : scannedCode);
   TInternalCode parts;
-  switch (ClassifyScannedCode(scannedCode, main->Session().DatabaseUUID8(), &parts)) {
+  switch (ClassifyScannedCode(scannedCode, tag, &parts)) {
     case TScanKind::Internal:
       ScanDocumentCode(parts.Type, parts.ID);
       break;
@@ -464,7 +476,8 @@ void TfrmParentBase::ScanInput(const QString& scannedCode) {
       ScanOtherCode(scannedCode);
       break;
     case TScanKind::Malformed:
-      LogLine(llWarn, QStringLiteral("Malformed internal code '%1' ignored").arg(scannedCode));
+      LogLine(llWarn, QStringLiteral("Malformed internal code '%1' ignored")
+                          .arg(ScannedCodeForLog(scannedCode, tag)));
       break;
   }
 }

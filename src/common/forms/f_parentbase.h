@@ -40,6 +40,11 @@ enum class TScanKind { Internal, Barcode, Other, Malformed };
 // or Malformed (the tag followed by anything but two type digits and a decimal id).
 TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag,
                               TInternalCode* parts);
+// A worker card is a credential: its code is never shown or logged. True for the database's
+// internal codes of type 13, malformed ones included.
+bool IsWorkerCardCode(const QString& code, const QString& databaseTag);
+// A scanned code as the log and the status bar may show it: "***" for a worker card.
+QString ScannedCodeForLog(const QString& code, const QString& databaseTag);
 
 // The dynamic property that numbers the windows in the order of their creation.
 inline constexpr const char* kCreationIndexProperty = "KorvenaCreationIndex";

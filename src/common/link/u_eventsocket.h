@@ -150,6 +150,10 @@ class TEventSocketHub : public QObject {
   void SetTokenFunc(std::function<QString(const QString& URL)> f) { FTokenFunc = std::move(f); }
   // ScanInput of the top dialog or the active window; exceptions are logged and swallowed.
   void SetScanHandler(std::function<void(const QString& Code)> f) { FScanHandler = std::move(f); }
+  // A scanned code as the log may show it (a credential masked); none: the code as it came.
+  void SetScanLogText(std::function<QString(const QString& Code)> f) {
+    FScanLogText = std::move(f);
+  }
   void SetClock(TEventSocketClock* clock) { FClock = clock; }
   void SetPollIntervalMs(int ms) { FPollIntervalMs = ms; }
 
@@ -198,6 +202,7 @@ class TEventSocketHub : public QObject {
   QString FMainScanerName;
   std::function<QString(const QString&)> FTokenFunc;
   std::function<void(const QString&)> FScanHandler;
+  std::function<QString(const QString&)> FScanLogText;
   TEventSocketClock* FClock = nullptr;
   int FPollIntervalMs = 1000;
   int FStatusIcon = 1;

@@ -178,7 +178,9 @@ void TEventSocketHub::HandleLine(TSocketThread* thread, const QByteArray& line) 
       data = d->is_string() ? QString::fromStdString(d->get<std::string>())
                             : QString::fromStdString(d->dump());
     const QString code = KeepPrintableASCII(data);
-    LogLine(llDebug, QStringLiteral("Processing barcode: '%1'").arg(code));
+    LogLine(
+        llDebug,
+        QStringLiteral("Processing barcode: '%1'").arg(FScanLogText ? FScanLogText(code) : code));
     if (code.isEmpty()) return;
     emit ScanReceived(code);
     if (FScanHandler) {

@@ -24,7 +24,7 @@ bool SameOrigin(const QUrl& a, const QUrl& b) {
 
 bool IsRedirect(int status) { return status > 300 && status <= 308 && status != 304; }
 
-THttpResponse Perform(QString method, const QString& url, std::optional<QByteArray> body,
+THttpResponse Perform(const QString& method, const QString& url, std::optional<QByteArray> body,
                       int timeout, QStringList headers, const QByteArray& contentType,
                       const std::atomic<bool>* cancel) {
   const QUrl origin(url);
@@ -66,10 +66,7 @@ THttpResponse Perform(QString method, const QString& url, std::optional<QByteArr
       return THttpResponse(
           0, QString(),
           QStringLiteral("Redirect to an unsupported address: %1").arg(next.toString()));
-    if (reply.StatusCode == 303 && method != QLatin1String("HEAD")) {
-      method = QStringLiteral("GET");
-      body.reset();
-    }
+    // Every redirect, 303 included, repeats the method and the body to the origin asked.
     if (!SameOrigin(next, origin)) {
       // Another host gets neither the key nor the data meant for the one asked.
       headers.removeIf(IsCredentialHeader);

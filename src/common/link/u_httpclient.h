@@ -33,7 +33,8 @@ struct THttpResponse {
 inline constexpr int HttpMaxRedirects = 5;
 
 // Method "GET", "POST", "PUT"...; Body as sent (std::nullopt: none); Timeout in ms for the
-// connection and for the exchange; Headers as "Name: value" lines. Cancel, when given and
+// connection and for each silence of the exchange (a slow answer that keeps coming is not
+// cut); Headers as "Name: value" lines. Cancel, when given and
 // set from another thread, ends the wait early (status 0).
 THttpResponse HttpRequest(const QString& Method, const QString& URL,
                           const std::optional<QByteArray>& Body, int Timeout,

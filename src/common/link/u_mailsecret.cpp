@@ -57,7 +57,8 @@ bool DecryptMailPassword(const QString& stored, const QString& installationSecre
     return true;
   }
   const QByteArray raw = QByteArray::fromBase64(stored.mid(Prefix.size()).toLatin1());
-  if (raw.size() < NonceSize + TagSize) return false;
+  // Without the secret (a fresh installation) nothing decrypts.
+  if (raw.size() < NonceSize + TagSize || installationSecret.isEmpty()) return false;
   const QByteArray key = Key(installationSecret);
   const QByteArray nonce = raw.left(NonceSize), tag = raw.right(TagSize);
   const QByteArray data = raw.mid(NonceSize, raw.size() - NonceSize - TagSize);

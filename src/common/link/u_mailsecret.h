@@ -6,5 +6,6 @@
 
 // Empty text stays empty. Throws std::runtime_error when the secret is empty.
 QString EncryptMailPassword(const QString& plain, const QString& installationSecret);
-// False (and Plain emptied) for an "enc1:" value that does not decrypt under this secret.
+// False (and Plain emptied) for an "enc1:" value that does not decrypt under this secret (or
+// when the secret is empty).
 bool DecryptMailPassword(const QString& stored, const QString& installationSecret, QString& Plain);

@@ -25,6 +25,31 @@ std::atomic<int> Made{0};
 
 }  // namespace
 
+namespace {
+
+// What the user is told of a failed submission; the library's words go to the log.
+QString SmtpFailureText(TSmtpFailure failure, int port) {
+  switch (failure) {
+    case TSmtpFailure::Connect:
+      return QStringLiteral("Сервер пошти недоступний.");
+    case TSmtpFailure::TlsUnavailable:
+      return QStringLiteral(
+                 "Сервер пошти не підтримує шифроване з'єднання (STARTTLS) на порту %1, а пароль "
+                 "відкритим текстом не передається.")
+          .arg(port);
+    case TSmtpFailure::Tls:
+      return QStringLiteral("Не вдалося встановити захищене з'єднання з сервером пошти.");
+    case TSmtpFailure::Auth:
+      return QStringLiteral("Сервер пошти не прийняв ім'я або пароль відправника.");
+    case TSmtpFailure::None:
+    case TSmtpFailure::Other:
+      break;
+  }
+  return QString();
+}
+
+}  // namespace
+
 void SetMailTransportSettings(const TMailTransportSettings& settings) {
   std::lock_guard l(SettingsLock);
   Settings = settings;
@@ -72,6 +97,13 @@ QString MailSenderLogin(const QString& sender) {
   return sender;
 }
 
+QString PlainTextMailHtml(const QString& text) {
+  QString html = text.toHtmlEscaped();
+  html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  html.replace(QLatin1Char('\n'), QStringLiteral("<br />\r\n"));
+  return html;
+}
+
 QString GuessSmtpServer(const QString& sender) {
   QString domain = sender.section('@', 1).toLower();
   domain = domain.section('>', 0, 0).trimmed();
@@ -88,7 +120,7 @@ QString GuessSmtpServer(const QString& sender) {
 
 bool SendMailBySmtp(const QString& MailFrom, const QString& MailTo, const QString& SMTPHost,
                     const QString& Username, const QString& Password, const QByteArray& MailData,
-                    QString* ErrorString, const std::atomic<bool>* Cancel) {
+                    QString* ErrorString, const std::atomic<bool>* Cancel, QString* UserText) {
   const TMailTransportSettings s = MailTransportSettings();
   TSmtpAccount account;
   account.Host = SMTPHost.section(':', 0, 0).trimmed();
@@ -115,10 +147,14 @@ bool SendMailBySmtp(const QString& MailFrom, const QString& MailTo, const QStrin
     if (ErrorString)
       *ErrorString = account.Host.isEmpty() ? QStringLiteral("No SMTP server given.")
                                             : QStringLiteral("No receiver given.");
+    if (UserText)
+      *UserText = account.Host.isEmpty() ? QStringLiteral("Не задано сервер пошти.")
+                                         : QStringLiteral("Не задано одержувача.");
     return false;
   }
   TSmtpResult r = SmtpSend(account, MailAddressPart(MailFrom), receivers, MailData);
   if (ErrorString) *ErrorString = r.ErrorString;
+  if (UserText) *UserText = SmtpFailureText(r.Failure, account.Port);
   return r.Sent;
 }
 
@@ -211,21 +247,24 @@ void TSendMailThread::run() {
     if (Logger)
       Logger->Log(llError, QStringLiteral("Cannot build the mail message: %1").arg(FErrorString));
     FMailResult = 1;
+    FUserText = FErrorString;  // already in the user's language
   } else {
-    FMailResult =
-        SendMailBySmtp(FFrom, FTo, FHost, FLogin, FPassword, message, &FErrorString, &FCancel) ? 0
-                                                                                               : 1;
+    FMailResult = SendMailBySmtp(FFrom, FTo, FHost, FLogin, FPassword, message, &FErrorString,
+                                 &FCancel, &FUserText)
+                      ? 0
+                      : 1;
   }
   if (FPostMailResult && !FCancel) {
     QObject* app = QCoreApplication::instance();
     if (app)
       QMetaObject::invokeMethod(
-          app, [cb = FPostMailResult, r = FMailResult, e = FErrorString] { cb(r, e); },
+          app,
+          [cb = FPostMailResult, r = FMailResult, e = FErrorString, u = FUserText] { cb(r, e, u); },
           Qt::QueuedConnection);
   }
 }
 
-QString MailResultUserText(int MailResult, const QString& ErrorString) {
+QString MailResultUserText(int MailResult, const QString& ErrorString, const QString& UserText) {
   if (MailResult == 0) {
     if (Logger) Logger->Log(llInfo, QStringLiteral("Mail sent successfully."));
     return QString();
@@ -234,6 +273,6 @@ QString MailResultUserText(int MailResult, const QString& ErrorString) {
     Logger->Log(llError, ErrorString.isEmpty()
                              ? QStringLiteral("Error while sending email.")
                              : QStringLiteral("Error while sending email. ") + ErrorString);
-  return ErrorString.isEmpty() ? QStringLiteral("Не вдалося відправити лист.")
-                               : QStringLiteral("Не вдалося відправити лист: ") + ErrorString;
+  return UserText.isEmpty() ? QStringLiteral("Не вдалося відправити лист.")
+                            : QStringLiteral("Не вдалося відправити лист. ") + UserText;
 }

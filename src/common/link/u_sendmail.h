@@ -28,23 +28,30 @@ QStringList SplitMailReceivers(const QString& text);
 // The login of a sender text: between the first "<" and ">", else after the first blank,
 // else the whole text.
 QString MailSenderLogin(const QString& sender);
+// The HTML of a text typed as plain text: its characters escaped, each line break a "<br />",
+// so that the receiver reads what was typed.
+QString PlainTextMailHtml(const QString& text);
 // The SMTP server guessed from a sender address ("host:587").
 QString GuessSmtpServer(const QString& sender);
 
 // One submission. SMTPHost is "host" or "host:port". On failure ErrorString (when given)
-// gets the reason; it never holds the password.
+// gets the reason for the log (the library's words; never the password), and UserText (when
+// given) the reason in the user's language, empty when there is nothing more to say than that
+// the letter did not go.
 bool SendMailBySmtp(const QString& MailFrom, const QString& MailTo, const QString& SMTPHost,
                     const QString& Username, const QString& Password, const QByteArray& MailData,
-                    QString* ErrorString = nullptr, const std::atomic<bool>* Cancel = nullptr);
+                    QString* ErrorString = nullptr, const std::atomic<bool>* Cancel = nullptr,
+                    QString* UserText = nullptr);
 
 // The encoded message; false with ErrorString when the attachment cannot be read.
 bool BuildMailMessage(const QString& Subject, const QString& From, const QString& To,
                       const QString& CCList, const QString& TextBody, const QString& HTMLBody,
                       const QString& Attach, QByteArray& Message, QString& ErrorString);
 
-// MailResult 0: sent; 1: not sent (ErrorString says why, in the user's language when the
-// message could not be built, else the transport's reason).
-using TPostMailResult = std::function<void(int MailResult, const QString& ErrorString)>;
+// MailResult 0: sent; 1: not sent: ErrorString says why for the log, UserText in the user's
+// language (empty when there is nothing more to say).
+using TPostMailResult =
+    std::function<void(int MailResult, const QString& ErrorString, const QString& UserText)>;
 
 class TSendMailThread : public QThread {
   Q_OBJECT
@@ -71,9 +78,10 @@ class TSendMailThread : public QThread {
   QString FHost, FSubject, FFrom, FTo, FCCList, FTextBody, FHTMLBody, FLogin, FPassword, FAttach;
   TPostMailResult FPostMailResult;
   QString FErrorString;
+  QString FUserText;
   std::atomic<bool> FCancel{false};
 };
 
-// The main window's handler of a result: logs "Mail sent successfully." or "Error while
-// sending email." (with the reason) and returns the text to show the user, empty when sent.
-QString MailResultUserText(int MailResult, const QString& ErrorString);
+// A result's handling: logs "Mail sent successfully." or "Error while sending email." (with
+// the reason) and returns the Ukrainian text to show the user, empty when sent.
+QString MailResultUserText(int MailResult, const QString& ErrorString, const QString& UserText);

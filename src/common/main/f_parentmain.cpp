@@ -64,6 +64,9 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   // What a user whose rights allow only browsing sees when the database refuses a write.
   TFbDatabase::SetReadOnlyRefusalText(
       QStringLiteral("Ваші права доступу дозволяють лише перегляд даних: зміни не збережено."));
+  // A window that meets the lost connection says so in the user's language; the client
+  // library's text goes to the log.
+  TFbDatabase::SetConnectionLostText(QStringLiteral("Втрачено зв'язок з базою даних."));
   FSession = std::make_unique<TSession>(fdbMain(), ftrRead(), &FConnection);
   FSession->SetConfirmByLogin([this](const QString& message) { return ConfirmByLogin(message); });
   if (GEarlyInputs) {
@@ -122,6 +125,17 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
 void TfrmParentMain::StartConnectingEarly(const TStartupInputs& inputs) { GEarlyInputs = inputs; }
 
 TfrmParentMain::~TfrmParentMain() {
+  // Normally done already by the program's end, while the program's own part existed.
+  ReleaseWindows();
+  // An attempt still under way uses the connection, which goes with this window.
+  FMainConnection->AbandonConnecting();
+  TKorvenaApplication::SetExceptionHandler({});
+  FEventSocketHub.reset();
+  FMainConnection->UnregisterEvents();
+  if (Current() == this) SetCurrent(nullptr);
+}
+
+void TfrmParentMain::ReleaseWindows() {
   // The windows reach their program through this host: they go while it is whole, not in
   // QWidget's destructor once this object's own part is gone (a sale screen's fiscal drain
   // still asks the host for the shift while it stops). A window deleted with its parent drops
@@ -135,12 +149,6 @@ TfrmParentMain::~TfrmParentMain() {
     if (auto* d = qobject_cast<TfrmParentBase*>(w); d && d->Host() == this && IsSingleDialog(d))
       dialogs << d;
   for (const QPointer<TfrmParentBase>& d : dialogs) delete d.data();
-  // An attempt still under way uses the connection, which goes with this window.
-  FMainConnection->AbandonConnecting();
-  TKorvenaApplication::SetExceptionHandler({});
-  FEventSocketHub.reset();
-  FMainConnection->UnregisterEvents();
-  if (Current() == this) SetCurrent(nullptr);
 }
 
 QString TfrmParentMain::ProgramFolder() const { return ::ProgramFolder(); }
@@ -340,6 +348,8 @@ void TfrmParentMain::StartHardwareService() {
     return FSession->GetUserToken(-1, QStringLiteral("pellix"), url);
   });
   FEventSocketHub->SetScanHandler([this](const QString& code) { RouteScan(code); });
+  FEventSocketHub->SetScanLogText(
+      [this](const QString& code) { return ScannedCodeForLog(code, FSession->DatabaseUUID8()); });
   connect(FEventSocketHub.get(), &TEventSocketHub::StatusIconChanged, this,
           &TfrmParentMain::DrawPellixStatus);
   // Activating the application, the start of a modal dialog and restoring the window from the

@@ -75,6 +75,10 @@ class TfrmParentMain : public QMainWindow,
   TfrmParentMain(const QString& appCodeName, const QString& appHumanName,
                  QWidget* parent = nullptr);
   ~TfrmParentMain() override;
+  // Deletes the child windows and the program's single dialogs. The program's end calls it
+  // while the whole main window still exists: a window that goes reaches its program's part
+  // (the task buttons of the back office, say), which a base destructor would find gone.
+  void ReleaseWindows();
 
   // --- start-up and lifecycle -------------------------------------------------------------
   // The shared start-up on the given command line and environment; called once by

@@ -12,6 +12,7 @@
 #include "dialogs/d_sendmail.h"
 #include "forms/f_parentchild.h"
 #include "link/u_fiscalfields.h"
+#include "link/u_sendmail.h"
 #include "main/f_parentmain.h"
 #include "main/u_reportfunctions.h"
 #include "session/u_connectsettings.h"
@@ -533,9 +534,9 @@ void TMainReports::MailDocument(int /*DocType*/, int ReportID) {
   const int operatorId = FMain.Session().UserID();
   QPointer<TfrmParentMain> self(&FMain);
   SendMail(
-      dlg->MailServer(), dlg->MailSubject(), receiver, QString(), dlg->MailSenderLogin(), QString(),
-      text, dlg->MailSenderLogin(), dlg->MailSenderPassw(), dlg->MailAttachFileName(),
-      [self, docType, documentId, operatorId, receiver](bool failed) {
+      dlg->MailServer(), dlg->MailSubject(), receiver, QString(), dlg->MailSenderName(), QString(),
+      PlainTextMailHtml(text), dlg->MailSenderLogin(), dlg->MailSenderPassw(),
+      dlg->MailAttachFileName(), [self, docType, documentId, operatorId, receiver](bool failed) {
         // The delivery is marked as mailed only once the message went.
         if (failed || !self || docType != 2 || documentId < 0) return;
         const TFbExecResult r = self->fdbMain()->Execute(

@@ -146,21 +146,24 @@ void TMainReports::SendMail(const QString& Host, const QString& Subject, const Q
   }
   QPointer<TfrmParentMain> self(&FMain);
   new TSendMailThread(false, Host, Subject, pTo, CCList, From, TextBody, HTMLBody, login, password,
-                      attach, [self, OnResult](int result, const QString& error) {
+                      attach,
+                      [self, OnResult](int result, const QString& error, const QString& user) {
                         if (!self) return;
-                        self->Reports().MailSent(result != 0, error);
+                        self->Reports().MailSent(result != 0, error, user);
                         if (OnResult) OnResult(result != 0);
                       });
 }
 
-void TMainReports::MailSent(bool Failed, const QString& Reason) {
+void TMainReports::MailSent(bool Failed, const QString& Reason, const QString& UserReason) {
   if (!Failed) {
     LogLine(llInfo, QStringLiteral("Mail sent successfully."));
     return;
   }
+  // The library's words go to the log; the user reads Ukrainian only.
   LogLine(llError, Reason.isEmpty() ? QStringLiteral("Error while sending email.")
                                     : QStringLiteral("Error while sending email. ") + Reason);
-  ShowError(Reason.isEmpty() ? MailFailedText : MailFailedText + QStringLiteral("\r\n") + Reason);
+  ShowError(UserReason.isEmpty() ? MailFailedText
+                                 : MailFailedText + QStringLiteral("\r\n") + UserReason);
 }
 
 // --- SMS ------------------------------------------------------------------------------------

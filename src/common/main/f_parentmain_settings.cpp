@@ -19,7 +19,18 @@
 #include "main/u_settingslayers.h"
 #include "main/u_styles.h"
 #include "u_systemtheme.h"
+#include "ui/u_commands.h"
 #include "ui/u_icontheme.h"
+
+namespace {
+
+// The rule a command's generated default node gets: what its table row names, else everybody.
+QString DefaultAllowed(const QObject* command) {
+  const QString allowed = command->property(kDefaultAllowedProperty).toString();
+  return allowed.isEmpty() ? QStringLiteral("all") : allowed;
+}
+
+}  // namespace
 
 QString TfrmParentMain::ReadSettingsBlock(const QString& blockName, const QString& blockParam) {
   return FSettings->ReadBlock(blockName, blockParam);
@@ -173,7 +184,7 @@ std::unique_ptr<TAppSettings> TfrmParentMain::CollectFormDefaults() {
       if (action->objectName().isEmpty()) continue;
       TSettingsNode n = panel.AddOrSetMapping(action->objectName());
       n.SetValue(QStringLiteral("Title"), action->toolTip());
-      n.SetValue(QStringLiteral("Allowed"), QStringLiteral("all"));
+      n.SetValue(QStringLiteral("Allowed"), DefaultAllowed(action));
       n.SetValue(QStringLiteral("Visible"), true);
     }
   }
@@ -188,9 +199,7 @@ std::unique_ptr<TAppSettings> TfrmParentMain::CollectFormDefaults() {
       if (item->objectName().isEmpty() || item->isSeparator()) continue;
       TSettingsNode s = n.AddOrSetMapping(item->objectName());
       s.SetValue(QStringLiteral("Title"), item->text());
-      s.SetValue(QStringLiteral("Allowed"), item->objectName() == QLatin1String("ServConfig")
-                                                ? QStringLiteral("~1~")
-                                                : QStringLiteral("all"));
+      s.SetValue(QStringLiteral("Allowed"), DefaultAllowed(item));
       s.SetValue(QStringLiteral("Visible"), true);
     }
   }

@@ -177,6 +177,13 @@ int RunProgramLoop(int argc, char** argv,
   app.installEventFilter(new TKeypadFilter(&app));
   SetShowMessageHook([](const QString& text) { ShowInformation(text); });
   std::unique_ptr<TfrmParentMain> window;
+  // Whatever way the program ends, its windows go before the main window's own destructors run.
+  struct TReleaseWindows {
+    std::unique_ptr<TfrmParentMain>& Window;
+    ~TReleaseWindows() {
+      if (Window) Window->ReleaseWindows();
+    }
+  } releaseWindows{window};
   try {
     // The connection is opened while the window is built.
     const TStartupInputs inputs = TStartupInputs::FromProcess();
@@ -203,6 +210,7 @@ int RunProgramLoop(int argc, char** argv,
   shutdown.SetMainLoopRunning();
   const int code = app.exec();
   LogLine(llInfo, QStringLiteral("Program closed with exit code %1.").arg(code));
+  window->ReleaseWindows();
   window.reset();
   return code;
 }

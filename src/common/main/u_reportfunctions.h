@@ -103,7 +103,7 @@ class TMainReports : public TReportService {
                 const QString& HTMLBody, const QString& login, const QString& password,
                 const QString& attach, TMailSentCallback OnResult = {}) override;
   // The result of the built-in sender: logged; a failure is shown with its reason.
-  void MailSent(bool Failed, const QString& Reason = {});
+  void MailSent(bool Failed, const QString& Reason = {}, const QString& UserReason = {});
   // Queues one SMS per valid number; returns how many rows were written.
   int LogSMS(int SMSType, int SMSDocID, const QString& SMSText, const QString& SMSNumber);
   void SetConvertList(const QList<int>& types) override { FConvertList = types; }

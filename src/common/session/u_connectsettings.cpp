@@ -241,6 +241,7 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
   const QString yamlFile = sources.ProgramFolder + QStringLiteral("settings.yaml");
   const QString iniFile = sources.ProgramFolder + QStringLiteral("settings.ini");
 
+  bool noFile = false;
   auto resetToDefaults = [&] {
     servers = {QStringLiteral("localhost")};
     database = DefaultDatabase;
@@ -329,9 +330,8 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
         }))
       Log(llInfo, QStringLiteral("Migration to settings.yaml complete."));
   } else {
-    Log(llWarn,
-        QStringLiteral(
-            "No configuration file found; using built-in defaults (localhost:korvena, korvena)."));
+    // Logged once the command line and the environment have had their say (below).
+    noFile = true;
     resetToDefaults();
   }
 
@@ -401,5 +401,15 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
   }
   result.Servers = servers;
   result.Database = database;
+  if (noFile) {
+    const QString used = servers.value(0) + QLatin1Char(':') + database;
+    Log(llWarn,
+        dbname || dbserver
+            ? QStringLiteral("No configuration file found; using the command line's "
+                             "database (%1, %2).")
+                  .arg(used, result.UserName)
+            : QStringLiteral("No configuration file found; using built-in defaults (%1, %2).")
+                  .arg(used, result.UserName));
+  }
   return result;
 }

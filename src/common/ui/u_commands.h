@@ -48,6 +48,8 @@ struct TCommand {
   bool Separator = false;             // a named separator, no command
   bool SeparatorAfter = false;        // an unnamed separator follows (tool bars)
   QToolButton* W::*Button = nullptr;  // the window's member that keeps the made button
+  // The rights levels the generated default layer lets in ("~3~~4~"); null: "all".
+  const char* DefaultAllowed = nullptr;
 };
 
 // A command of one row of a panel made from data: its button stands in the row's strip of
@@ -65,6 +67,7 @@ struct TRowCommand {
 
 inline constexpr const char* kRightsKeyProperty = "RightsKey";
 inline constexpr const char* kSettingsNameProperty = "SettingsName";
+inline constexpr const char* kDefaultAllowedProperty = "DefaultAllowed";
 // Set on every button a row command makes: the programs' wiring test walks them as commands.
 inline constexpr const char* kRowCommandProperty = "RowCommand";
 
@@ -113,6 +116,8 @@ void Describe(QObject* made, const TCommand<W>& c, const QString& rightsKey) {
   made->setObjectName(QString::fromLatin1(c.Name));
   if (c.Settings) made->setProperty(kSettingsNameProperty, QString::fromLatin1(c.Settings));
   if (c.Rights != TCommandRights::None) made->setProperty(kRightsKeyProperty, rightsKey);
+  if (c.DefaultAllowed)
+    made->setProperty(kDefaultAllowedProperty, QString::fromLatin1(c.DefaultAllowed));
 }
 
 inline QString RightsKey(const QString& node, const char* name) {

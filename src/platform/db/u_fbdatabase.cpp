@@ -57,6 +57,9 @@ void TFbDatabase::SetAfterAttachHook(void (*hook)()) { GAfterAttachHook.store(ho
 QString EFbError::ForUser() const {
   if (TFbDatabase::IsReadOnlyRefusal(*this) && !TFbDatabase::ReadOnlyRefusalText().isEmpty())
     return TFbDatabase::ReadOnlyRefusalText();
+  if ((dynamic_cast<const EFbConnectionLost*>(this) || IsConnectionLostCode(ErrorCode())) &&
+      !TFbDatabase::ConnectionLostText().isEmpty())
+    return TFbDatabase::ConnectionLostText();
   const QString user = UserText();
   if (!user.isEmpty()) return user;
   const QString server = ServerMessage();
@@ -281,10 +284,16 @@ QString& ReadOnlyText() {
   static QString text;
   return text;
 }
+QString& LostText() {
+  static QString text;
+  return text;
+}
 }  // namespace
 
 void TFbDatabase::SetReadOnlyRefusalText(const QString& text) { ReadOnlyText() = text; }
 QString TFbDatabase::ReadOnlyRefusalText() { return ReadOnlyText(); }
+void TFbDatabase::SetConnectionLostText(const QString& text) { LostText() = text; }
+QString TFbDatabase::ConnectionLostText() { return LostText(); }
 
 TFbTransaction* TFbDatabase::ReadTransaction() {
   if (!FRead) FRead = FOwnRead = new TFbTransaction(this, TFbTransactionKind::Read, this);

@@ -132,6 +132,10 @@ class TFbDatabase : public QObject {
   // instead of the server's line (empty: the server's line).
   static void SetReadOnlyRefusalText(const QString& text);
   static QString ReadOnlyRefusalText();
+  // The program's text for a lost connection, which EFbError::ForUser gives the user instead
+  // of the client library's line (empty: that line).
+  static void SetConnectionLostText(const QString& text);
+  static QString ConnectionLostText();
 
   // The defaults of datasets (read) and of queries and posts (write). Created on first use
   // unless set; the database does not own transactions set from outside.

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <mutex>
 
 #include "u_curlapi.h"
@@ -70,19 +71,28 @@ QByteArray TCurlHttpReply::Header(const QByteArray& name) const {
 
 namespace {
 
+using TClock = std::chrono::steady_clock;
+
+// The time-out is one of silence: a slow answer that keeps arriving is not cut, one that stops
+// for longer than the time-out is.
 struct TExchange {
   const TCurlHttpRequest* Request;
   TCurlHttpReply* Reply;
+  TClock::time_point LastActivity = TClock::now();
+  curl_off_t Uploaded = 0;
+  bool Silent = false;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<TExchange*>(user);
+  ex->LastActivity = TClock::now();
   ex->Reply->Body.append(data, qsizetype(size * count));
   return size * count;
 }
 
 size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<TExchange*>(user);
+  ex->LastActivity = TClock::now();
   QByteArray line(data, qsizetype(size * count));
   line = line.trimmed();
   if (line.startsWith("HTTP/")) {
@@ -93,9 +103,19 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
   auto* ex = static_cast<TExchange*>(user);
-  return ex->Request->Cancel && ex->Request->Cancel->load() ? 1 : 0;
+  if (ex->Request->Cancel && ex->Request->Cancel->load()) return 1;
+  const TClock::time_point now = TClock::now();
+  if (uploaded != ex->Uploaded) {
+    ex->Uploaded = uploaded;
+    ex->LastActivity = now;
+  }
+  if (now - ex->LastActivity > std::chrono::milliseconds(ex->Request->TimeoutMs)) {
+    ex->Silent = true;
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -124,7 +144,6 @@ TCurlHttpReply CurlHttpPerform(const TCurlHttpRequest& request) {
   api->EasySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   api->EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   api->EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.TimeoutMs));
-  api->EasySetopt(curl, CURLOPT_TIMEOUT_MS, long(request.TimeoutMs));
   api->EasySetopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
   api->EasySetopt(curl, CURLOPT_WRITEDATA, &ex);
   api->EasySetopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
@@ -150,7 +169,10 @@ TCurlHttpReply CurlHttpPerform(const TCurlHttpRequest& request) {
   } else {
     reply.Body.clear();
     reply.Headers.clear();
-    reply.ErrorString = QString::fromUtf8(errorBuffer[0] ? errorBuffer : api->EasyStrerror(rc));
+    reply.ErrorString =
+        ex.Silent ? QStringLiteral("Operation timed out: nothing received for %1 milliseconds")
+                        .arg(request.TimeoutMs)
+                  : QString::fromUtf8(errorBuffer[0] ? errorBuffer : api->EasyStrerror(rc));
   }
   api->SlistFreeAll(headers);
   api->EasyCleanup(curl);

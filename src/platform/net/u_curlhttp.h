@@ -14,7 +14,8 @@ struct TCurlHttpRequest {
   QList<QByteArray> Headers;  // complete header lines, "Name: value"
   bool HasBody = false;
   QByteArray Body;
-  int TimeoutMs = 10000;                      // connect time-out and the whole exchange's time-out
+  // The connect time-out, and the longest silence (nothing sent or received) once connected.
+  int TimeoutMs = 10000;
   const std::atomic<bool>* Cancel = nullptr;  // set from another thread to abort the exchange
 };
 

@@ -43,9 +43,13 @@ TSmtpResult SmtpSend(const TSmtpAccount& account, const QString& envelopeFrom,
                      const QStringList& envelopeTo, const QByteArray& data) {
   TSmtpResult result;
   const TCurlApi* api = CurlApi(&result.ErrorString);
-  if (!api) return result;
+  if (!api) {
+    result.Failure = TSmtpFailure::Other;
+    return result;
+  }
   CURL* curl = api->EasyInit();
   if (!curl) {
+    result.Failure = TSmtpFailure::Other;
     result.ErrorString = QStringLiteral("Cannot create an SMTP client.");
     return result;
   }
@@ -94,6 +98,27 @@ TSmtpResult SmtpSend(const TSmtpAccount& account, const QString& envelopeFrom,
   if (rc == CURLE_OK) {
     result.Sent = true;
   } else {
+    switch (rc) {
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_CONNECT:
+      case CURLE_OPERATION_TIMEDOUT:
+        result.Failure = TSmtpFailure::Connect;
+        break;
+      case CURLE_USE_SSL_FAILED:
+        result.Failure = TSmtpFailure::TlsUnavailable;
+        break;
+      case CURLE_SSL_CONNECT_ERROR:
+      case CURLE_PEER_FAILED_VERIFICATION:
+      case CURLE_SSL_CACERT_BADFILE:
+        result.Failure = TSmtpFailure::Tls;
+        break;
+      case CURLE_LOGIN_DENIED:
+        result.Failure = TSmtpFailure::Auth;
+        break;
+      default:
+        result.Failure = TSmtpFailure::Other;
+        break;
+    }
     result.ErrorString = QString::fromUtf8(errorBuffer[0] ? errorBuffer : api->EasyStrerror(rc));
     // An AUTH exchange's lines carry the credentials in Base64: never echo those.
     if (!trace.LastReply.isEmpty() && !trace.LastReply.startsWith("334"))

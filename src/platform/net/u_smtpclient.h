@@ -20,8 +20,19 @@ struct TSmtpAccount {
   const std::atomic<bool>* Cancel = nullptr;
 };
 
+// Why a submission failed, for the words the user is shown.
+enum class TSmtpFailure {
+  None,
+  Connect,         // no server answered in time (name, address, port)
+  TlsUnavailable,  // encryption was required and the server offers no STARTTLS
+  Tls,             // the TLS handshake or the certificate check failed
+  Auth,            // the server refused the user name or password
+  Other
+};
+
 struct TSmtpResult {
   bool Sent = false;
+  TSmtpFailure Failure = TSmtpFailure::None;
   QString ErrorString;  // libcurl's reason and the server's last answer when not sent
 };
 

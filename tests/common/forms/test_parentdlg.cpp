@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -228,6 +229,10 @@ TEST_F(LoginDialog, SecondShowingKeepsTheNameAndClearsThePassword) {
   EXPECT_EQ(focus, dlg->edtPassword);
   EXPECT_TRUE(password.isEmpty());
   EXPECT_EQ(dlg->edtUsername->text(), QStringLiteral("olena"));
+  // The password's characters show as "*".
+  EXPECT_EQ(dlg->edtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                 dlg->edtPassword),
+            int('*'));
 
   dlg->SetMessageInfo(QString(200, QChar('x')).replace(QChar('x'), "слово "));
   EXPECT_GT(dlg->height(), 175 + 20);

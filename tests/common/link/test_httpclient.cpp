@@ -4,6 +4,13 @@
 
 #include <QTcpServer>
 
+#include <atomic>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -17,6 +24,58 @@ TPellixReply Redirect(int status, const QByteArray& location) {
   if (!location.isEmpty()) r.Headers.append({"Location", location});
   return r;
 }
+
+// A server on its own thread that answers one request with a header and then its body one
+// byte every gapMs: a slow but live answer.
+class TTrickleServer {
+ public:
+  TTrickleServer(QByteArray body, int gapMs) : FBody(std::move(body)), FGapMs(gapMs) {
+    FListen = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(FListen, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(FListen, 1) != 0 ||
+        getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    FPort = ntohs(a.sin_port);
+    FThread = std::thread([this] { Serve(); });
+  }
+  ~TTrickleServer() {
+    shutdown(FListen, SHUT_RDWR);
+    close(FListen);
+    if (FThread.joinable()) FThread.join();
+  }
+  QString URL() const { return QStringLiteral("http://127.0.0.1:%1/slow").arg(FPort); }
+
+ private:
+  void Serve() {
+    const int c = accept(FListen, nullptr, nullptr);
+    if (c < 0) return;
+    char buffer[4096];
+    QByteArray request;
+    while (!request.contains("\r\n\r\n")) {
+      const ssize_t n = recv(c, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, n);
+    }
+    const QByteArray head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+        QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n";
+    bool ok = send(c, head.constData(), size_t(head.size()), MSG_NOSIGNAL) == head.size();
+    for (qsizetype i = 0; ok && i < FBody.size(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(FGapMs));
+      ok = send(c, FBody.constData() + i, 1, MSG_NOSIGNAL) == 1;
+    }
+    close(c);
+  }
+
+  QByteArray FBody;
+  int FGapMs;
+  int FListen = -1;
+  quint16 FPort = 0;
+  std::thread FThread;
+};
 
 }  // namespace
 
@@ -91,35 +150,36 @@ TEST(HttpClient, redirect_limit_and_missing_location) {
   EXPECT_EQ(r.ErrorString, QStringLiteral("Redirect response received without a Location header."));
 }
 
-TEST(HttpClient, see_other_becomes_get_and_307_keeps_method_and_body) {
+TEST(HttpClient, every_redirect_to_the_same_origin_keeps_method_and_body) {
   TPellixDouble pellix;
-  pellix.SetReply("POST", "/form", Redirect(303, "/result"));
-  pellix.SetReply("POST", "/keep", Redirect(307, "/result"));
-  pellix.SetReply("*", "/result", TPellixReply{200, "ok"});
-  ASSERT_TRUE(HttpPostJSON(pellix.BaseURL() + "/form", QStringLiteral("{\"a\":1}"), {}).Success);
-  TPellixRequest after = pellix.Requests().last();
-  EXPECT_EQ(after.Method, "GET");
-  EXPECT_TRUE(after.Body.isEmpty());
-
-  ASSERT_TRUE(HttpPostJSON(pellix.BaseURL() + "/keep", QStringLiteral("{\"a\":1}"), {}).Success);
-  after = pellix.Requests().last();
-  EXPECT_EQ(after.Method, "POST");
-  EXPECT_EQ(after.Body, "{\"a\":1}");
+  for (int status : {303, 307}) {
+    SCOPED_TRACE(status);
+    pellix.SetReply("POST", "/form", Redirect(status, "/result"));
+    pellix.SetReply("*", "/result", TPellixReply{200, "ok"});
+    ASSERT_TRUE(HttpPostJSON(pellix.BaseURL() + "/form", QStringLiteral("{\"a\":1}"), {}).Success);
+    TPellixRequest after = pellix.Requests().last();
+    EXPECT_EQ(after.Path, "/result");
+    EXPECT_EQ(after.Method, "POST");
+    EXPECT_EQ(after.Body, "{\"a\":1}");
+  }
 }
 
 TEST(HttpClient, another_host_gets_neither_the_key_nor_the_body) {
-  TPellixDouble asked, other;
-  asked.SetReply("POST", "/doc", Redirect(307, other.BaseURL().toUtf8() + "/steal"));
-  other.SetReply("*", "/steal", TPellixReply{200, "{}"});
-  THttpResponse r = HttpPostJSON(
-      asked.BaseURL() + "/doc", QStringLiteral("{\"secret\":1}"),
-      {QStringLiteral("X-API-KEY: tok-secret"), QStringLiteral("Accept-Language: uk-ua")});
-  EXPECT_TRUE(r.Success);
-  ASSERT_EQ(other.Requests().size(), 1);
-  TPellixRequest stolen = other.Requests().first();
-  EXPECT_FALSE(stolen.HasHeader("X-API-KEY"));
-  EXPECT_TRUE(stolen.Body.isEmpty());
-  EXPECT_EQ(stolen.Header("Accept-Language"), "uk-ua");
+  for (int status : {303, 307}) {
+    SCOPED_TRACE(status);
+    TPellixDouble asked, other;
+    asked.SetReply("POST", "/doc", Redirect(status, other.BaseURL().toUtf8() + "/steal"));
+    other.SetReply("*", "/steal", TPellixReply{200, "{}"});
+    THttpResponse r = HttpPostJSON(
+        asked.BaseURL() + "/doc", QStringLiteral("{\"secret\":1}"),
+        {QStringLiteral("X-API-KEY: tok-secret"), QStringLiteral("Accept-Language: uk-ua")});
+    EXPECT_TRUE(r.Success);
+    ASSERT_EQ(other.Requests().size(), 1);
+    TPellixRequest stolen = other.Requests().first();
+    EXPECT_FALSE(stolen.HasHeader("X-API-KEY"));
+    EXPECT_TRUE(stolen.Body.isEmpty());
+    EXPECT_EQ(stolen.Header("Accept-Language"), "uk-ua");
+  }
 }
 
 TEST(HttpClient, no_answer_gives_status_zero_and_the_reason) {
@@ -144,6 +204,16 @@ TEST(HttpClient, no_answer_gives_status_zero_and_the_reason) {
   pellix.SetReply("GET", "/drop", TPellixReply{200, {}, {}, 0, true});
   r = HttpGet(pellix.BaseURL() + "/drop", {}, 2000);
   EXPECT_EQ(r.StatusCode, 0);
+}
+
+// The time-out bounds the connect and each silence, not the whole transfer: an answer whose
+// bytes keep coming arrives whole however long it takes.
+TEST(HttpClient, a_slow_but_live_answer_is_not_cut_by_the_timeout) {
+  TTrickleServer server("{\"a\":12}", 300);  // 8 bytes over 2.4 s
+  const THttpResponse r = HttpGet(server.URL(), {}, 1500);
+  EXPECT_EQ(r.ErrorString, QString());
+  EXPECT_EQ(r.StatusCode, 200);
+  EXPECT_EQ(r.Body, QStringLiteral("{\"a\":12}"));
 }
 
 TEST(HttpClient, multipart_upload_holds_the_fields_and_one_file) {

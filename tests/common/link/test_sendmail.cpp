@@ -41,15 +41,17 @@ class Mail : public ::testing::Test {
     new TSendMailThread(false, QStringLiteral("127.0.0.1:%1").arg(smtp.Port()), Subject, to,
                         QString(), QStringLiteral("Магазин \"Колос\" <shop@example.test>"),
                         QString(), Body, QStringLiteral("shop@example.test"), password, attach,
-                        [&](int r, const QString& e) {
+                        [&](int r, const QString& e, const QString& u) {
                           result = r;
                           error = e;
+                          UserText = u;
                         });
     EXPECT_TRUE(WaitUntil([&] { return result >= 0; }, 20000));
     return {result, error};
   }
 
   TSmtpDoubleOptions Options;
+  QString UserText;  // the last result's reason in the user's language
   const QString Subject =
       QStringLiteral("Рахунок №15 від 15.12.2026 — оплата до п'ятниці, дякуємо за співпрацю!");
   const QString Body =
@@ -74,7 +76,7 @@ TEST_F(Mail, a_ukrainian_message_with_an_attachment_arrives_intact_over_starttls
   auto [result, error] =
       Send(smtp, QStringLiteral("\"Петренко, Іван\" <ivan@example.test>, olga@example.test"), path);
   ASSERT_EQ(result, 0) << error.toStdString();
-  EXPECT_TRUE(MailResultUserText(result, error).isEmpty());
+  EXPECT_TRUE(MailResultUserText(result, error, UserText).isEmpty());
 
   ASSERT_EQ(smtp.Messages().size(), 1);
   TSmtpReceived got = smtp.Messages().first();
@@ -107,8 +109,9 @@ TEST_F(Mail, a_refused_receiver_wrong_password_or_missing_tls_is_a_failure) {
         Send(smtp, QStringLiteral("olga@example.test, nobody@example.test"), QString());
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(smtp.Messages().isEmpty());
-    QString shown = MailResultUserText(result, error);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Не вдалося відправити лист")));
+    // The server's English answer is for the log only.
+    EXPECT_EQ(MailResultUserText(result, error, UserText),
+              QStringLiteral("Не вдалося відправити лист."));
     EXPECT_TRUE(Log().contains(QStringLiteral("Error while sending email.")));
   }
   {
@@ -119,6 +122,7 @@ TEST_F(Mail, a_refused_receiver_wrong_password_or_missing_tls_is_a_failure) {
     EXPECT_EQ(result, 1);
     EXPECT_FALSE(error.contains(QStringLiteral("wrong")));
     EXPECT_TRUE(smtp.Messages().isEmpty());
+    EXPECT_EQ(UserText, QStringLiteral("Сервер пошти не прийняв ім'я або пароль відправника."));
   }
   {
     TSmtpDoubleOptions plain = Options;
@@ -130,6 +134,14 @@ TEST_F(Mail, a_refused_receiver_wrong_password_or_missing_tls_is_a_failure) {
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(smtp.Messages().isEmpty());
     EXPECT_FALSE(smtp.ClearTextReceived().contains("AUTH"));
+    // Ukrainian throughout for the user; the library's words in the log.
+    const QString shown = MailResultUserText(result, error, UserText);
+    EXPECT_EQ(shown, QStringLiteral("Не вдалося відправити лист. Сервер пошти не підтримує "
+                                    "шифроване з'єднання (STARTTLS) на порту %1, а пароль "
+                                    "відкритим текстом не передається.")
+                         .arg(smtp.Port()));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(Log().contains(QStringLiteral("Error while sending email. ") + error));
   }
   EXPECT_FALSE(Log().contains(QStringLiteral("S3cret")));
 }

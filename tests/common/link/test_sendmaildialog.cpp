@@ -6,6 +6,7 @@
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -155,7 +156,81 @@ TEST_F(SendMailDialog,
   dlg.btnOK->click();
   EXPECT_EQ(Stored(902, "EMAIL").toString(), Fallback.Sender);
   EXPECT_EQ(MailPassword(902), QStringLiteral("-"));
+  {
+    // The next letter still goes through the fallback account, with its password.
+    TdlgSendMail next(TWindowContext{}, Db, Db->WriteTransaction(), 902, Fallback, Secret);
+    next.show();
+    EXPECT_EQ(next.edtSender->text(), Fallback.Sender);
+    EXPECT_EQ(next.MailSenderPassw(), Fallback.Password);
+  }
   LogInFixtureWorker(Db);
+}
+
+// Saving the account without typing a password keeps the stored one, for the save and for the
+// next letter.
+TEST_F(SendMailDialog, a_saved_account_keeps_its_password_unless_a_new_one_is_typed) {
+  ASSERT_TRUE(Db->Execute(
+      QStringLiteral("update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS, EMAIL, EMAILPASS, "
+                     "EMAILSMTP, PASS_HASH) values (903, 'Петро', 'petro', 1, "
+                     "'Петро <petro@shop.test>', :P, 'mail.shop.test:587', '01b') matching (ID)"),
+      {{QStringLiteral("P"), EncryptMailPassword(QStringLiteral("petro-pass"), Secret)}}));
+  LogIn("petro", "01b");
+  {
+    // Written under another secret, the password cannot be shown: the field stays empty.
+    TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 903, Fallback,
+                     QStringLiteral("another-secret"));
+    dlg.show();
+    EXPECT_TRUE(dlg.edtSenderPass->text().isEmpty());
+    dlg.chbChangeSettings->click();
+    Type(dlg.edtServer, QStringLiteral("smtp.shop.test:587"));
+    dlg.btnOK->click();
+    EXPECT_EQ(dlg.ModalResult(), mrOk);
+  }
+  EXPECT_EQ(Stored(903, "EMAILSMTP").toString(), QStringLiteral("smtp.shop.test:587"));
+  TdlgSendMail next(TWindowContext{}, Db, Db->WriteTransaction(), 903, Fallback, Secret);
+  next.show();
+  EXPECT_EQ(next.MailSenderPassw(), QStringLiteral("petro-pass"));
+  LogInFixtureWorker(Db);
+}
+
+// Without the installation's secret a typed password cannot be stored: the dialog says what to
+// set and stays open; nothing is written.
+TEST_F(SendMailDialog, a_password_typed_without_the_installations_secret_is_refused_aloud) {
+  TScriptedMessages messages;
+  TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 901, Fallback, QString());
+  dlg.show();
+  const QVariant before = Stored(901, "EMAILSMTP");
+  dlg.chbChangeSettings->click();
+  Type(dlg.edtServer, QStringLiteral("smtp.other.test:587"));
+  Type(dlg.edtSenderPass, QStringLiteral("new-pass"));
+  dlg.btnOK->click();
+  EXPECT_NE(dlg.ModalResult(), mrOk);
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts().first().contains(QStringLiteral("mail.secret")))
+      << messages.Texts().first().toStdString();
+  EXPECT_EQ(Stored(901, "EMAILSMTP"), before);
+}
+
+// The password field shows a stored password's mask only when there is one.
+TEST_F(SendMailDialog, the_password_field_is_empty_when_no_password_is_stored) {
+  const struct {
+    const char* Name;
+    TFallbackMailAccount Account;
+    QString Placeholder;
+  } cases[] = {
+      {"the installation's fallback account", Fallback, QStringLiteral("********")},
+      {"no fallback account", {}, QString()},
+  };
+  ASSERT_TRUE(Db->Execute(QStringLiteral(
+      "update or insert into R_WORKERS (ID, NAME, LOGIN) values (904, 'Нова', 'nova') "
+      "matching (ID)")));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 904, c.Account, Secret);
+    dlg.show();
+    EXPECT_TRUE(dlg.edtSenderPass->text().isEmpty());
+    EXPECT_EQ(dlg.edtSenderPass->placeholderText(), c.Placeholder);
+  }
 }
 
 TEST_F(SendMailDialog, the_attachment_tick_follows_the_file) {

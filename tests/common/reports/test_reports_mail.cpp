@@ -108,6 +108,27 @@ TEST_F(TMail, ASentReportMarksTheDeliveryAndKeepsTheNewReceiver) {
   EXPECT_EQ(Window->LoadPos, 1);
 }
 
+// The letter goes from the sender as typed, and the receiver reads the text as it was typed:
+// its line breaks kept, a typed tag shown, not obeyed.
+TEST_F(TMail, TheLetterCarriesTheTypedSenderAndTheTypedText) {
+  TScriptedMessages messages;
+  messages.Queue({TMsgAnswer::No, {}});  // the changed text is not stored for the receiver
+  OnNextDialog<TdlgSendMail>({[](TdlgSendMail* d) {
+    d->SetMailHTMLBody(QStringLiteral("Доброго дня!\nЦіна <b>нова</b> & знижка"));
+    d->btnOK->click();
+  }});
+  Main()->Reports().MailDocument(2, 50);
+  ASSERT_TRUE(WaitFor([&] { return EmailSent() == 1; }));
+  ASSERT_EQ(Smtp->Messages().size(), 1);
+  const TDecodedMail mail = DecodeMail(Smtp->Messages().first().Data);
+  EXPECT_EQ(mail.From, QStringLiteral("Магазин <shop@example.test>"));
+  EXPECT_EQ(Smtp->Messages().first().MailFrom, QStringLiteral("shop@example.test"));
+  ASSERT_FALSE(mail.Parts.isEmpty());
+  EXPECT_EQ(mail.Parts[0].ContentType(), "text/html");
+  EXPECT_EQ(QString::fromUtf8(mail.Parts[0].Body),
+            QStringLiteral("Доброго дня!<br />\r\nЦіна &lt;b&gt;нова&lt;/b&gt; &amp; знижка"));
+}
+
 TEST_F(TMail, ACancelledDialogChangesNothing) {
   TScriptedMessages messages;
   OnNextDialog<TdlgSendMail>({[](TdlgSendMail* d) {
