@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 #include "core/u_logger.h"
 #include "d_newcourse.h"
@@ -123,13 +125,29 @@ TfrmCourses::TfrmCourses(const TWindowContext& context, QWidget* parent)
     : TfrmReport(Decl(), context, parent) {
   fdsCourses = DeclaredDataSet(QStringLiteral("fdsCourses"));
   fdsCoursesHistory = DeclaredDataSet(QStringLiteral("fdsCoursesHistory"));
-  if (auto* layout = qobject_cast<QBoxLayout*>(ContentArea()->layout()))
-    for (const auto& [grid, title] :
-         {std::pair<const char*, const char*>{"edbCourses", "Поточні курси валют"},
-          std::pair<const char*, const char*>{"edbCoursesHistory", "Історія зміни курсу"}}) {
-      auto* label = new QLabel(QString::fromUtf8(title), ContentArea());
-      layout->insertWidget(layout->indexOf(DeclaredGrid(QLatin1String(grid))), label);
+  // Each title stands over its grid, wherever the window placed the grid (a box or a pane).
+  for (const auto& [name, title] :
+       {std::pair<const char*, const char*>{"edbCourses", "Поточні курси валют"},
+        std::pair<const char*, const char*>{"edbCoursesHistory", "Історія зміни курсу"}}) {
+    TDBGrid* grid = DeclaredGrid(QLatin1String(name));
+    QWidget* holder = grid ? grid->parentWidget() : nullptr;
+    if (!holder) continue;
+    auto* label = new QLabel(QString::fromUtf8(title));
+    label->setObjectName(QStringLiteral("lbl") + QLatin1String(name).mid(3));
+    if (auto* box = qobject_cast<QBoxLayout*>(holder->layout()); box && box->indexOf(grid) >= 0) {
+      box->insertWidget(box->indexOf(grid), label);
+    } else if (auto* split = qobject_cast<QSplitter*>(holder)) {
+      const int at = split->indexOf(grid);
+      auto* pane = new QWidget;
+      auto* column = new QVBoxLayout(pane);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->addWidget(label);
+      column->addWidget(grid, 1);
+      split->insertWidget(at, pane);
+    } else {
+      delete label;
     }
+  }
   // A changed rate changes the currency's current rate: its row is re-read.
   fdsCoursesHistory->AfterPost.Add([this](TFbDataSet&) {
     if (fdsCourses->Active() && !fdsCourses->IsEmpty()) fdsCourses->Refresh();
