@@ -9,6 +9,8 @@
 
 #include "dialogs/d_login.h"
 #include "forms/f_parentdlg.h"
+#include "registry/u_windowcontext.h"
+#include "session/u_session.h"
 #include "test_forms_fixture.h"
 
 using namespace FormsTest;
@@ -189,24 +191,37 @@ TEST_F(LoginDialog, NameAndPasswordAgainstTheDatabase) {
             QStringList{QStringLiteral("Сонце-42")});
 }
 
-TEST_F(LoginDialog, SecondShowingKeepsTheNameAndClearsThePassword) {
+// A second showing clears the password always, and the name unless it is the program's own
+// user's (the next person at the desk must not find another worker's name filled in).
+TEST_F(LoginDialog, SecondShowingKeepsOnlyTheOwnNameAndClearsThePassword) {
   TdlgLogin* dlg = Login();
-  dlg->edtUsername->setText("olena");
-  dlg->edtPassword->setText("secret");
-  bool okEnabled = true;
-  QWidget* focus = nullptr;
-  QString password = "?";
-  WhileModal(dlg, {[&] {
-               okEnabled = dlg->btnOK->isEnabled();
-               focus = dlg->focusWidget();
-               password = dlg->edtPassword->text();
-               dlg->CancelDialog();
-             }});
-  EXPECT_EQ(RunModal(dlg), mrCancel);
-  EXPECT_FALSE(okEnabled);
-  EXPECT_EQ(focus, dlg->edtPassword);
-  EXPECT_TRUE(password.isEmpty());
-  EXPECT_EQ(dlg->edtUsername->text(), QStringLiteral("olena"));
+  TSession& session = KorvenaTest::LivingContext().Session();
+  session.SetUser(501, 1);  // olena
+  const struct {
+    const char* Typed;
+    const char* Kept;
+  } cases[] = {{"olena", "olena"}, {"OLENA", "OLENA"}, {"petro", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    dlg->edtUsername->setText(QString::fromUtf8(c.Typed));
+    dlg->edtPassword->setText("secret");
+    bool okEnabled = true;
+    QWidget* focus = nullptr;
+    QString password = "?";
+    WhileModal(dlg, {[&] {
+                 okEnabled = dlg->btnOK->isEnabled();
+                 focus = dlg->focusWidget();
+                 password = dlg->edtPassword->text();
+                 dlg->CancelDialog();
+               }});
+    EXPECT_EQ(RunModal(dlg), mrCancel);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_TRUE(password.isEmpty());
+    EXPECT_EQ(dlg->edtUsername->text(), QString::fromUtf8(c.Kept));
+    EXPECT_EQ(focus, *c.Kept ? static_cast<QWidget*>(dlg->edtPassword)
+                             : static_cast<QWidget*>(dlg->edtUsername));
+  }
+  session.SetUser(-1, -1);
 
   dlg->SetMessageInfo(QString(200, QChar('x')).replace(QChar('x'), "слово "));
   EXPECT_GT(dlg->height(), 175 + 20);
