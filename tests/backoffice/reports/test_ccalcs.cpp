@@ -81,6 +81,13 @@ int SeedClient(const QDate& start) {
         "INT_CONTRAGENT, EXT_CONTRAGENT, CURRENCY, COMMITED, DELETED) values "
         "(gen_id(GEN_M_MONEY_ID, 1), 'О-1', :D, :S, 2, 1, 1, 951, 961, 1, 1, 0)",
         {{"D", date}, {"S", summ}});
+  // Client 962 paid 50.00 and got 50.00 back in the period: settled.
+  for (int incoming : {1, 0})
+    Exec(
+        "insert into M_MONEY (ID, PAY_NUMBER, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, "
+        "INT_CONTRAGENT, EXT_CONTRAGENT, CURRENCY, COMMITED, DELETED) values "
+        "(gen_id(GEN_M_MONEY_ID, 1), 'О-2', :D, 50, 2, 1, :I, 951, 962, 1, 1, 0)",
+        {{"D", start}, {"I", incoming}});
   return doc;
 }
 
@@ -107,6 +114,19 @@ TEST_F(Settlements, every_kind_of_document_counts_and_the_balances_add_up_to_the
   EXPECT_FALSE(names.contains(QStringLiteral("Системний")));
   EXPECT_LT(names.indexOf(QStringLiteral("Вовк Олег")),
             names.indexOf(QStringLiteral("Іваненко Петро")));
+
+  // A debt is red, a settled row with documents green.
+  QAbstractItemModel* model = w->edbContragents->ViewModel();
+  const int nameColumn = w->fdsContragents->FieldIndex("EXTC_NAME");
+  for (const auto& [id, colour] :
+       {std::pair{961, QColor(Qt::red)}, std::pair{962, QColor(0, 0x80, 0)}}) {
+    ASSERT_TRUE(w->fdsContragents->Locate("EXTC_ID", id));
+    EXPECT_EQ(model->index(w->fdsContragents->RecNo(), nameColumn)
+                  .data(Qt::ForegroundRole)
+                  .value<QColor>(),
+              colour)
+        << id;
+  }
 
   ASSERT_TRUE(w->fdsContragents->Locate("EXTC_ID", 961));
   const TFbParamList span{{"S", start}, {"E", stop}};
