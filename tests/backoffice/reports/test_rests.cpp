@@ -141,6 +141,24 @@ TEST_F(RestsReport, opens_from_the_menu_with_the_rests_per_storage_the_register_
   EXPECT_EQ(w->edbRestsNow->VisibleRowCount(), 2);
 }
 
+// The sold-out goods with no report date are those of today: sold today and at or under their
+// minimum.
+TEST_F(RestsReport, the_sold_out_goods_with_no_report_date_are_todays) {
+  Exec("update R_TOVAR set MIN_AMOUNT = 1000 where ID in (5001, 5002)");
+  Exec(
+      "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, SND_STORAGE, "
+      "DATE_OP) values (gen_id(GEN_M_TOVAR_ID, 1), 2, 7399, 5001, '2000000005001', 1, 1, :AT)",
+      {{"AT", QDateTime(QDate::currentDate(), QTime(0, 5))}});
+  TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(w, nullptr);
+  ChooseStorage(w, 1);
+  w->SetStartDate(QDate());
+  w->btnShowSoldOut->click();
+  EXPECT_EQ(w->StartDate(), QDate::currentDate());
+  const double rest = RegisterRest(QStringLiteral("2000000005001"), 1);
+  EXPECT_EQ(Rows(w->fdsRestsNow), QStringList{QStringLiteral("2000000005001@1=%1").arg(rest)});
+}
+
 TEST_F(RestsReport, the_mass_price_change_writes_every_listed_row_at_once_or_none) {
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
   ASSERT_NE(w, nullptr);
