@@ -142,8 +142,10 @@ TEST_F(RestsReport, opens_from_the_menu_with_the_rests_per_storage_the_register_
 }
 
 // The sold-out goods with no report date are those of today: sold today and at or under their
-// minimum.
+// minimum; let up, the toggle gives the whole list back.
 TEST_F(RestsReport, the_sold_out_goods_with_no_report_date_are_todays) {
+  const QVariant minimums[] = {Scalar("select MIN_AMOUNT from R_TOVAR where ID = 5001"),
+                               Scalar("select MIN_AMOUNT from R_TOVAR where ID = 5002")};
   Exec("update R_TOVAR set MIN_AMOUNT = 1000 where ID in (5001, 5002)");
   Exec(
       "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, SND_STORAGE, "
@@ -157,6 +159,14 @@ TEST_F(RestsReport, the_sold_out_goods_with_no_report_date_are_todays) {
   EXPECT_EQ(w->StartDate(), QDate::currentDate());
   const double rest = RegisterRest(QStringLiteral("2000000005001"), 1);
   EXPECT_EQ(Rows(w->fdsRestsNow), QStringList{QStringLiteral("2000000005001@1=%1").arg(rest)});
+  // The other cases count on the seeded stock.
+  Exec("delete from M_TOVAR where DOC_TYPE = 2 and DOC_ID = 7399");
+  for (int i = 0; i < 2; ++i)
+    Exec("update R_TOVAR set MIN_AMOUNT = :M where ID = :ID",
+         {{"M", minimums[i]}, {"ID", 5001 + i}});
+  // Let up, the whole list is back.
+  w->btnShowSoldOut->click();
+  EXPECT_EQ(Rows(w->fdsRestsNow).size(), 2);
 }
 
 TEST_F(RestsReport, the_mass_price_change_writes_every_listed_row_at_once_or_none) {

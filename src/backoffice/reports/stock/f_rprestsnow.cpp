@@ -426,7 +426,7 @@ void TfrmRpRestsNow::ShowAvailableToggled(bool down) {
 void TfrmRpRestsNow::ShowSoldOutToggled(bool down) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (down && !StartDate().isValid()) SetStartDate(QDate::currentDate());
-  fdsRestsNow->SetMacro(QStringLiteral("CONDITION"), down ? kSoldOut : QString());
+  fdsRestsNow->SetMacro(QStringLiteral("CONDITION"), down ? kSoldOut : QStringLiteral("1 = 1"));
   try {
     Reread();
   } catch (...) {
