@@ -2,7 +2,7 @@
 -- and prices that the sale screen sells (codes of their own: one barcode names one goods
 -- item), a regular client with a card and a 5 % discount, and two bookmarks. Goods ids come
 -- from the generator, after the demo catalogue's.
-INSERT INTO R_CACHEDESKS (ID, NAME, RRO_ID, DELETED) VALUES (1, 'Каса 1', NULL, 0);
+INSERT INTO R_CACHEDESKS (ID, NAME, RRO_ID, STORAGE_ID, DELETED) VALUES (1, 'Каса 1', NULL, 1, 0);
 SET GENERATOR GEN_R_CACHEDESKS_ID TO 1;
 
 INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE)

@@ -24,6 +24,14 @@ BEGIN
       SUSPEND;
     END
   END
+  -- A cash desk that belongs to no storage can still be chosen, after every storage.
+  IF (PARENT_ID IS NULL) THEN
+    FOR SELECT ID, NAME FROM R_CACHEDESKS WHERE STORAGE_ID IS NULL AND COALESCE(DELETED, 0) = 0 ORDER BY NAME, ID
+        INTO :PLACE_ID, :PLACE_NAME DO
+    BEGIN
+      PLACE_TYPE = 2;
+      SUSPEND;
+    END
 END^
 
 -- The day's amounts by kind for closed, live receipts and the cash desks' service money.

@@ -1,7 +1,10 @@
 -- Service orders and warranty services: S_SERVICES holds what a client ordered to be done
--- (optionally under an outgoing order) and how far it got (SERVICE_PROCESS 0 none looked yet,
--- 1 ordered from the supplier, 2 in stock, 3 done, 4 done with a replacement); warranty
--- services are the repairs of a serial number that a warranty card was issued for.
+-- and how far it got (SERVICE_PROCESS 0 none looked yet, 1 ordered from the supplier, 2 in
+-- stock, 3 done, 4 done with a replacement); warranty services are the repairs of a serial
+-- number that a warranty card was issued for. The client orders journal writes the service
+-- orders: every live line of a live client order (INC_ORDERBODY, ORDERLINE_ID) is one, kept in
+-- step with the line and its order by the triggers below; rows without a line are written by
+-- hand.
 
 CREATE TABLE S_SERVICES (
   ID              D_ID NOT NULL CONSTRAINT PK_S_SERVICES PRIMARY KEY,
@@ -14,15 +17,67 @@ CREATE TABLE S_SERVICES (
   SERVICE_PROCESS SMALLINT DEFAULT 0 NOT NULL,
   SERVICE_NOTE    VARCHAR(256),
   WORKER_ID       D_ID,
+  ORDERLINE_ID    INTEGER,
   CONSTRAINT CK_S_SERVICES_PROCESS CHECK (SERVICE_PROCESS BETWEEN 0 AND 4)
 );
 CREATE GENERATOR GEN_S_SERVICES_ID;
 CREATE INDEX IX_S_SERVICES_DATE ON S_SERVICES (ORDER_DATE);
+CREATE UNIQUE INDEX UX_S_SERVICES_ORDERLINE ON S_SERVICES (ORDERLINE_ID);
 
 SET TERM ^ ;
 CREATE TRIGGER S_SERVICES_BI FOR S_SERVICES BEFORE INSERT AS
 BEGIN
   IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_S_SERVICES_ID, 1);
+END^
+
+-- The service order of one client order line: written or brought up to date while the line and
+-- its order live, removed when either is deleted. A client or goods id that names no card is
+-- kept as none, so that no line is ever refused for the report's sake.
+CREATE PROCEDURE SYNC_ORDER_SERVICE (LINE_ID INTEGER) AS
+DECLARE ORDER_ID INTEGER;
+DECLARE CLIENT INTEGER;
+DECLARE DOC_DATE DATE;
+DECLARE TOVAR INTEGER;
+DECLARE AMOUNT NUMERIC(15, 3);
+DECLARE PRICE NUMERIC(15, 2);
+DECLARE PROCESS INTEGER;
+DECLARE NOTE VARCHAR(512);
+DECLARE WORKER INTEGER;
+DECLARE GONE SMALLINT;
+BEGIN
+  ORDER_ID = NULL;
+  SELECT B.ORDER_ID, O.EXT_CONTRAGENT, O.DOC_DATE, B.TOVAR_ID, B.AMOUNT, B.PRICE, B.PROCESS, B.NOTE, B.WORKER_ID,
+         IIF(COALESCE(B.DELETED, 0) = 1 OR COALESCE(O.DELETED, 0) = 1, 1, 0)
+    FROM INC_ORDERBODY B JOIN INC_ORDER O ON O.ID = B.ORDER_ID WHERE B.ID = :LINE_ID
+    INTO :ORDER_ID, :CLIENT, :DOC_DATE, :TOVAR, :AMOUNT, :PRICE, :PROCESS, :NOTE, :WORKER, :GONE;
+  IF (ORDER_ID IS NULL OR GONE = 1) THEN
+  BEGIN
+    DELETE FROM S_SERVICES WHERE ORDERLINE_ID = :LINE_ID;
+    EXIT;
+  END
+  IF (NOT EXISTS (SELECT 1 FROM R_CONTRAGENTS WHERE ID = :CLIENT)) THEN CLIENT = NULL;
+  IF (NOT EXISTS (SELECT 1 FROM R_TOVAR WHERE ID = :TOVAR)) THEN TOVAR = NULL;
+  IF (PROCESS IS NULL OR PROCESS < 0 OR PROCESS > 4) THEN PROCESS = 0;
+  UPDATE OR INSERT INTO S_SERVICES (ORDERLINE_ID, CLIENT_ID, ORDER_ID, ORDER_DATE, TOVAR_ID, TOVAR_AMOUNT,
+                                    TOVAR_PRICE, SERVICE_PROCESS, SERVICE_NOTE, WORKER_ID)
+    VALUES (:LINE_ID, :CLIENT, :ORDER_ID, :DOC_DATE, :TOVAR, COALESCE(:AMOUNT, 1), COALESCE(:PRICE, 0), :PROCESS,
+            SUBSTRING(:NOTE FROM 1 FOR 256), :WORKER)
+    MATCHING (ORDERLINE_ID);
+END^
+
+CREATE TRIGGER INC_ORDERBODY_SERVICE FOR INC_ORDERBODY AFTER INSERT OR UPDATE OR DELETE AS
+BEGIN
+  IF (DELETING) THEN
+    DELETE FROM S_SERVICES WHERE ORDERLINE_ID = OLD.ID;
+  ELSE
+    EXECUTE PROCEDURE SYNC_ORDER_SERVICE(NEW.ID);
+END^
+
+CREATE TRIGGER INC_ORDER_SERVICE FOR INC_ORDER AFTER UPDATE AS
+DECLARE LINE INTEGER;
+BEGIN
+  FOR SELECT ID FROM INC_ORDERBODY WHERE ORDER_ID = NEW.ID INTO :LINE DO
+    EXECUTE PROCEDURE SYNC_ORDER_SERVICE(:LINE);
 END^
 
 -- The orders of the period; with SHOW_ALL 1 also every order not yet done (states 0 to 2),

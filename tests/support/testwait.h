@@ -9,18 +9,18 @@
 
 #include <memory>
 
-#define KT_TRY_VERIFY(condition, ...)                                                  \
-  do {                                                                                 \
+#define KT_TRY_VERIFY(condition, ...)                                                 \
+  do {                                                                                \
     if (!QTest::qWaitFor([&] { return bool(condition); } __VA_OPT__(, ) __VA_ARGS__)) \
-      FAIL() << "waited in vain for: " #condition;                                     \
+      FAIL() << "waited in vain for: " #condition;                                    \
   } while (0)
 
-#define KT_TRY_COMPARE(actual, expected, ...)                                                  \
-  do {                                                                                         \
-    if (!QTest::qWaitFor([&] { return (actual) == (expected); } __VA_OPT__(, ) __VA_ARGS__)) { \
-      const std::unique_ptr<char[]> actualText(QTest::toString(actual));                       \
-      const std::unique_ptr<char[]> expectedText(QTest::toString(expected));                   \
-      FAIL() << #actual " never became " #expected ": it is " << actualText.get()              \
-             << ", expected " << expectedText.get();                                           \
-    }                                                                                          \
+#define KT_TRY_COMPARE(actual, expected, ...)                                                      \
+  do {                                                                                             \
+    if (!QTest::qWaitFor([&] { return (actual) == (expected); } __VA_OPT__(, ) __VA_ARGS__)) {     \
+      const std::unique_ptr<char[]> actualText(QTest::toString(actual));                           \
+      const std::unique_ptr<char[]> expectedText(QTest::toString(expected));                       \
+      FAIL() << #actual " never became " #expected ": it is " << actualText.get() << ", expected " \
+             << expectedText.get();                                                                \
+    }                                                                                              \
   } while (0)

@@ -13,6 +13,7 @@
 #include "cash/u_cashday.h"
 #include "core/u_logger.h"
 #include "core/u_settings.h"
+#include "dialogs/d_login.h"
 #include "dialogs/d_valueslist.h"
 #include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
@@ -115,7 +116,7 @@ void TdlgTakeMoney::FormShow() {
   OperatorID = 0;
   edtSumm->setText(QStringLiteral("0.00"));
   edeReason->clear();
-  edtPassword->clear();
+  ForgetOthersCredentials(Context(), edtUser, edtPassword);
   edtUserChange();
 }
 

@@ -108,7 +108,7 @@ void TdlgPassCash::FormShow() {
   UserRights = -1;
   FOperator = 0;
   edtCash->setReadOnly(PassCashOption(QStringLiteral("passcash")));
-  edtPassword->clear();
+  ForgetOthersCredentials(Context(), edtLogin, edtPassword);
   btnOK->setEnabled(false);
   edtLoginChange();
   if (!FAutoValues) return;

@@ -161,8 +161,24 @@ void TdlgLogin::SetMessageInfo(const QString& text) {
   }
 }
 
+void ForgetOthersCredentials(const TWindowContext& context, QLineEdit* login, QLineEdit* password) {
+  if (password) password->clear();
+  if (!login || login->text().isEmpty()) return;
+  const int user = context.Host ? context.Session().UserID() : -1;
+  const QString own =
+      user > 0 && context.Database && context.Read
+          ? TFbQuery::SelectValue(context.Database, context.Read,
+                                  QStringLiteral("select LOGIN from R_WORKERS where ID = :ID"),
+                                  {{QStringLiteral("ID"), user}})
+                .toString()
+          : QString();
+  if (own.isEmpty() || login->text().trimmed().compare(own.trimmed(), Qt::CaseInsensitive) != 0)
+    login->clear();
+}
+
 void TdlgLogin::FormShow() {
   TfrmParentDlg::FormShow();
+  // The last user name stays filled in between uses; a password never does.
   edtPassword->clear();
   btnOK->setEnabled(false);
   if (edtUsername->text().isEmpty())

@@ -67,6 +67,10 @@ QString LoginPasswordDigest(const QString& password, const QString& storedSalt);
 // password's digest): the attachment's worker stays. An empty login or password never passes.
 TWorkerIdentity ConfirmWorkerByPassword(TFbDatabase* database, TFbTransaction* read,
                                         const QString& login, const QString& password);
+// Before a dialog that asks a login shows again: the password is never kept, and the login name
+// only when it is the current user's own (a dialog made once and reused would otherwise hand
+// the next person at the desk the previous one's name and password).
+void ForgetOthersCredentials(const TWindowContext& context, QLineEdit* login, QLineEdit* password);
 // A fresh stored salt text for a new password (16 random bytes); throws std::runtime_error
 // when the system has no random bytes.
 QString NewLoginSalt(int iterations = 100000);

@@ -39,9 +39,12 @@ void SeedDay() {
   static const bool seeded = [] {
     Exec("insert into R_CACHEDESKS (ID, NAME, STORAGE_ID) values (5601, 'Каса 1', 1)");
     Exec("insert into R_CACHEDESKS (ID, NAME, STORAGE_ID) values (5602, 'Каса 2', 2)");
+    // A cash desk of no storage.
+    Exec("insert into R_CACHEDESKS (ID, NAME) values (5603, 'Каса без складу')");
     Sell(5611, 1, 5601, 5001, "2000000005001", "2", "25");
     Sell(5612, 2, 5602, 5002, "2000000005002", "1", "12.5");
     Sell(5613, 2, 5602, QVariant(), "", "1", "3");
+    Sell(5614, 1, 5603, 5001, "2000000005001", "1", "25");
     return true;
   }();
   (void)seeded;
@@ -87,6 +90,9 @@ TEST_F(CashDay, opens_on_today_for_every_department_and_narrows_to_a_storage_or_
       << "cash desks are indented under their storage";
   EXPECT_EQ(w->cmbPlaces->findText(QStringLiteral("    Каса 1")),
             w->cmbPlaces->findText(QStringLiteral("Основний склад")) + 1);
+  // A cash desk of no storage can be chosen too, after every storage.
+  EXPECT_EQ(w->cmbPlaces->findText(QStringLiteral("    Каса без складу")),
+            w->cmbPlaces->count() - 1);
 
   // Both grids agree with the list's "Всі відділи", whatever the program's own storage.
   EXPECT_EQ(DetailSum(w), SoldToday("1 = 1"));
@@ -99,6 +105,7 @@ TEST_F(CashDay, opens_on_today_for_every_department_and_narrows_to_a_storage_or_
     QVariant storage, cashdesk;
   } cases[] = {
       {"    Каса 2", "C.CACHEDESK = 5602", 2, 5602, 2, 5602},
+      {"    Каса без складу", "C.CACHEDESK = 5603", 0, 5603, QVariant(), 5603},
       {"Основний склад", "C.STORAGE = 1", 1, 0, 1, QVariant()},
       {"Всі відділи", "1 = 1", 0, 0, QVariant(), QVariant()},
   };

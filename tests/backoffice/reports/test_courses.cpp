@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <QLabel>
+
 #include "d_newcourse.h"
 #include "f_courses.h"
 #include "reports_fixture.h"
@@ -105,6 +107,25 @@ class CurrencyCase : public TReportCase {
     return w;
   }
 };
+
+// Each grid's title stands right above it.
+TEST_F(CurrencyCase, each_title_stands_above_its_grid) {
+  TfrmCourses* w = Open();
+  ASSERT_NE(w, nullptr);
+  for (const auto& [label, grid] : {std::pair{"lblCourses", "edbCourses"},
+                                    std::pair{"lblCoursesHistory", "edbCoursesHistory"}}) {
+    SCOPED_TRACE(label);
+    auto* l = w->findChild<QLabel*>(QLatin1String(label));
+    auto* g = w->findChild<TDBGrid*>(QLatin1String(grid));
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(g, nullptr);
+    const QRect title(l->mapTo(w, QPoint()), l->size());
+    const QRect below(g->mapTo(w, QPoint()), g->size());
+    EXPECT_LE(title.bottom(), below.top());
+    EXPECT_LT(below.top() - title.bottom(), 20);
+    EXPECT_LT(below.left() - title.left(), 20);
+  }
+}
 
 TEST_F(CurrencyCase, the_dialog_couples_the_price_options_to_recalculation) {
   TdlgNewCourse* d = dlgNewCourse(KorvenaTest::LivingContext());

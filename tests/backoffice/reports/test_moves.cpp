@@ -7,11 +7,13 @@
 #include <QToolButton>
 
 #include "d_extorderinfo.h"
+#include "f_doorders.h"
 #include "f_rpresttovar.h"
 #include "registry/u_shareddialogs.h"
 #include "reports_fixture.h"
 #include "testpicker.h"
 #include "u_dbgrid.h"
+#include "u_dbnavigator.h"
 #include "u_fbdataset.h"
 #include "u_reportsql.h"
 
@@ -109,6 +111,10 @@ TEST_F(MovesReport, the_all_missing_order_walks_every_row_and_lists_what_it_cann
   EXPECT_TRUE(Messages()->Texts().contains(
       QStringLiteral("Не замовлено (немає товару або нічого замовляти):\r\nЦукор")))
       << Messages()->Texts().join(" | ").toStdString();
+  // The new order, which has no supplier, is the one the orders journal opens on and lists.
+  auto* journal = qobject_cast<TfrmDOOrders*>(Main()->ActiveMDIChild());
+  ASSERT_NE(journal, nullptr);
+  EXPECT_EQ(journal->DocumentID(), order);
 }
 
 TEST_F(MovesReport, the_suppliers_goods_need_a_chosen_supplier_and_its_order_gets_a_button) {
@@ -137,6 +143,25 @@ TEST_F(MovesReport, the_suppliers_goods_need_a_chosen_supplier_and_its_order_get
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), QStringLiteral("Цукровий"));
   EXPECT_EQ(button->property("OrderID").toInt(), order);
+
+  // Its lines have a navigator: the last line deleted through it leaves the order.
+  TdlgExtOrderInfo* info = dlgExtOrderInfo(KorvenaTest::LivingContext());
+  KorvenaTest::WhileModal(
+      info, {[info] {
+        ASSERT_NE(info->dbnLines, nullptr);
+        for (auto b : {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbDelete})
+          EXPECT_FALSE(info->dbnLines->Button(b)->isHidden());
+        info->dbnLines->Button(TDBNavigator::nbLast)->click();
+        EXPECT_TRUE(info->dbnLines->Button(TDBNavigator::nbDelete)->isEnabled());
+        EXPECT_EQ(info->fdsLines->RecNo(), 1);
+        info->dbnLines->Button(TDBNavigator::nbDelete)->click();
+        info->CancelDialog();
+      }});
+  button->click();
+  EXPECT_EQ(Scalar("select count(*) from OUT_ORDERBODY where ORDER_ID = :O and DELETED = 0",
+                   {{"O", order}})
+                .toInt(),
+            1);
 
   // Finishing it from its button removes the button (the order is no longer open).
   Messages()->Queue({TMsgAnswer::Yes});

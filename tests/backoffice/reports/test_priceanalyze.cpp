@@ -129,6 +129,28 @@ TEST_F(PriceAnalysis,
   EXPECT_TRUE(w->fdsPriceAnalyze->FieldValue("PRICE2").isNull());
 }
 
+// Opened on "Усі групи" the analysis lists every live goods item; a parent group lists the
+// goods of its subgroups too.
+TEST_F(PriceAnalysis, all_groups_and_a_parent_group_list_the_goods_below_them) {
+  auto* w = OpenByMenu<TfrmPriceAnalyze>("mniExtPriceAnalyze");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->fdsPriceAnalyze->Active(); }));
+  w->fdsPriceAnalyze->FetchAll();
+  EXPECT_EQ(w->fdsPriceAnalyze->RecordCount(),
+            Scalar("select count(*) from R_TOVAR where coalesce(TTYPE, 0) <> 3").toInt());
+  EXPECT_TRUE(w->fdsPriceAnalyze->Locate("TOVAR_ID", 5001));
+  EXPECT_TRUE(w->fdsPriceAnalyze->Locate("TOVAR_ID", 5002));
+
+  Exec("insert into R_GROUPS (ID, PARENT, NAME) values (5180, 0, 'Продукти')");
+  Exec("insert into R_GROUPS (ID, PARENT, NAME) values (5181, 5180, 'Спеції')");
+  Exec("insert into R_TOVAR (ID, NAME) values (5181, 'Перець')");
+  Exec("insert into C_GROUPTOVAR (GROUP_ID, TOVAR_ID) values (5181, 5181)");
+  EXPECT_EQ(Scalar("select list(TOVAR_ID) from GET_PRICEANALYZE(5180, null, null, null, null, "
+                   "null, null, null, null, null)")
+                .toString(),
+            QStringLiteral("5181"));
+}
+
 TEST_F(PriceAnalysis, a_tenth_supplier_is_refused_with_a_warning) {
   auto* w = OpenByMenu<TfrmPriceAnalyze>("mniExtPriceAnalyze");
   ASSERT_NE(w, nullptr);

@@ -18,6 +18,7 @@
 #include "d_ordertovar.h"
 #include "d_pricehistory.h"
 #include "f_rprestsnow.h"
+#include "f_rpresttovar.h"
 #include "main/u_reportfunctions.h"
 #include "reports_fixture.h"
 #include "testreports.h"
@@ -108,6 +109,9 @@ TEST_F(RestsReport, opens_from_the_menu_with_the_rests_per_storage_the_register_
   // The program's storage (1) is chosen; "Всі склади" lists a row per goods and storage.
   EXPECT_EQ(w->GetStorage(), 1);
   EXPECT_EQ(w->cmbStorages->itemText(0), QStringLiteral("Всі склади"));
+  // "Показати лише наявні товари" stands before "Показати випродані товари".
+  EXPECT_EQ(w->BottomLayout->indexOf(w->btnShowAvailable) + 1,
+            w->BottomLayout->indexOf(w->btnShowSoldOut));
   ChooseStorage(w, 0);
   QStringList expected;
   for (const auto& [code, storage] : {std::pair{"2000000005001", 1},
@@ -135,6 +139,34 @@ TEST_F(RestsReport, opens_from_the_menu_with_the_rests_per_storage_the_register_
   // Only the goods in stock: the grid's own filter on the rest.
   w->btnShowAvailable->click();
   EXPECT_EQ(w->edbRestsNow->VisibleRowCount(), 2);
+}
+
+// The sold-out goods with no report date are those of today: sold today and at or under their
+// minimum; let up, the toggle gives the whole list back.
+TEST_F(RestsReport, the_sold_out_goods_with_no_report_date_are_todays) {
+  const QVariant minimums[] = {Scalar("select MIN_AMOUNT from R_TOVAR where ID = 5001"),
+                               Scalar("select MIN_AMOUNT from R_TOVAR where ID = 5002")};
+  Exec("update R_TOVAR set MIN_AMOUNT = 1000 where ID in (5001, 5002)");
+  Exec(
+      "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, SND_STORAGE, "
+      "DATE_OP) values (gen_id(GEN_M_TOVAR_ID, 1), 2, 7399, 5001, '2000000005001', 1, 1, :AT)",
+      {{"AT", QDateTime(QDate::currentDate(), QTime(0, 5))}});
+  TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(w, nullptr);
+  ChooseStorage(w, 1);
+  w->SetStartDate(QDate());
+  w->btnShowSoldOut->click();
+  EXPECT_EQ(w->StartDate(), QDate::currentDate());
+  const double rest = RegisterRest(QStringLiteral("2000000005001"), 1);
+  EXPECT_EQ(Rows(w->fdsRestsNow), QStringList{QStringLiteral("2000000005001@1=%1").arg(rest)});
+  // The other cases count on the seeded stock.
+  Exec("delete from M_TOVAR where DOC_TYPE = 2 and DOC_ID = 7399");
+  for (int i = 0; i < 2; ++i)
+    Exec("update R_TOVAR set MIN_AMOUNT = :M where ID = :ID",
+         {{"M", minimums[i]}, {"ID", 5001 + i}});
+  // Let up, the whole list is back.
+  w->btnShowSoldOut->click();
+  EXPECT_EQ(Rows(w->fdsRestsNow).size(), 2);
 }
 
 TEST_F(RestsReport, the_mass_price_change_writes_every_listed_row_at_once_or_none) {
@@ -204,15 +236,23 @@ TEST_F(RestsReport,
                                 },
                                 [dlg] {
                                   EXPECT_TRUE(dlg->IsModalRunning());
+                                  // More than the storage holds: told, still open.
+                                  dlg->edtAmount->setText("1000");
+                                  QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+                                },
+                                [dlg] {
+                                  EXPECT_TRUE(dlg->IsModalRunning());
                                   dlg->edtAmount->setText("1,25");
                                   dlg->edtReason->setText(QStringLiteral("Брак"));
                                   QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
                                 }});
   w->mniWriteOff->trigger();
-  EXPECT_EQ(
-      Messages()->Texts(),
-      (QStringList{QStringLiteral("Неправильно введені ім'я користувача або пароль доступу."),
-                   QStringLiteral("Товар не списано.\r\nКількість має бути більшою за нуль.")}));
+  EXPECT_EQ(Messages()->Texts(),
+            (QStringList{QStringLiteral("Неправильно введені ім'я користувача або пароль доступу."),
+                         QStringLiteral("Товар не списано.\r\nКількість має бути більшою за нуль."),
+                         QStringLiteral("Товар не списано.\r\nСписати можна не більше залишку на "
+                                        "складі: %1.")
+                             .arg(before, 0, 'f', 3)}));
   EXPECT_EQ(Scalar("select count(*) from INT_OFF").toInt(), acts + 1);
   EXPECT_EQ(Scalar("select first 1 STORAGE from INT_OFF order by ID desc").toInt(), 2);
   EXPECT_DOUBLE_EQ(RegisterRest("2000000005001", 2), before - 1.25);
@@ -236,13 +276,24 @@ TEST_F(RestsReport, a_move_leaves_from_the_rows_storage_with_three_decimals) {
                                 },
                                 [dlg] {
                                   EXPECT_TRUE(dlg->IsModalRunning());
+                                  // More than the sender holds: refused, still open.
                                   dlg->SetRcvStorage(1);
+                                  dlg->edtAmount->setText("500");
+                                  QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+                                },
+                                [dlg] {
+                                  EXPECT_TRUE(dlg->IsModalRunning());
+                                  dlg->edtAmount->setText("0.125");
                                   QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
                                 }});
   w->mniMove->trigger();
-  EXPECT_EQ(Messages()->Texts(),
-            QStringList{QStringLiteral(
-                "Товар не передано.\r\nСклад відправника і склад одержувача збігаються.")});
+  EXPECT_EQ(
+      Messages()->Texts(),
+      (QStringList{
+          QStringLiteral("Товар не передано.\r\nСклад відправника і склад одержувача збігаються."),
+          QStringLiteral("Товар не передано.\r\nПередати можна не більше залишку на "
+                         "складі відправника: %1.")
+              .arg(at2, 0, 'f', 3)}));
   EXPECT_DOUBLE_EQ(RegisterRest("2000000005002", 2), at2 - 0.125);
   EXPECT_DOUBLE_EQ(RegisterRest("2000000005002", 1), at1 + 0.125);
 }
@@ -544,6 +595,114 @@ TEST_F(RestsReport, a_confirmed_price_change_leaves_the_sellers_connection_a_sel
     EXPECT_EQ(e.ForUser(),
               QStringLiteral("Змінювати ціни може лише працівник з правами понад продавця."));
   }
+}
+
+// The dialogs made once and reused keep what was typed, but never a password, and a login name
+// only when it is the current user's own (r4 here): the next person at the desk confirms
+// nothing under somebody else's name.
+TEST_F(RestsReport, a_confirming_login_keeps_no_password_and_only_the_current_users_name) {
+  TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(w, nullptr);
+  ChooseStorage(w, 1);
+  ASSERT_TRUE(LocateRow(w->fdsRestsNow, "2000000005001", 1));
+  w->edbRestsNow->SetCurrentSourceRow(w->fdsRestsNow->RecNo());
+  struct TOpener {
+    const char* Name;
+    TfrmParentDlg* Dialog;
+    QLineEdit* User;
+    QLineEdit* Password;
+    std::function<void()> Open;
+  };
+  TdlgOffTovar* off = dlgOffTovar(KorvenaTest::LivingContext());
+  TdlgPriceHistory* prices = dlgPriceHistory(KorvenaTest::LivingContext());
+  const TOpener openers[] = {
+      {"write-off", off, off->edtUser, off->edtPassword, [w] { w->mniWriteOff->trigger(); }},
+      {"price history", prices, prices->edtUser, prices->edtPassword,
+       [w] { w->Button("btnPriceHistory")->click(); }}};
+  const struct {
+    const char* Typed;
+    const char* KeptName;
+  } cases[] = {{"r1", ""}, {"r4", "r4"}, {"R4", "R4"}};
+  for (const TOpener& o : openers)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(o.Name) + " after " + c.Typed);
+      QString user, password;
+      KorvenaTest::WhileModal(o.Dialog, {[&] {
+                                o.User->setText(QString::fromUtf8(c.Typed));
+                                o.Password->setText(QString::fromUtf8(c.Typed) + "-pw");
+                                o.Dialog->CancelDialog();
+                              }});
+      o.Open();
+      KorvenaTest::WhileModal(o.Dialog, {[&] {
+                                user = o.User->text();
+                                password = o.Password->text();
+                                o.Dialog->CancelDialog();
+                              }});
+      o.Open();
+      EXPECT_EQ(user, QString::fromUtf8(c.KeptName));
+      EXPECT_TRUE(password.isEmpty());
+    }
+}
+
+// Opened by goods id after an opening by code, the history is the chosen goods' own, with its
+// own quantity; a sale price below zero is no price.
+TEST_F(RestsReport, the_price_history_by_id_shows_only_that_goods_and_refuses_a_negative_price) {
+  TfrmRpRestsNow* rests = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(rests, nullptr);
+  TdlgPriceHistory* dlg = dlgPriceHistory(KorvenaTest::LivingContext());
+  KorvenaTest::WhileModal(dlg, {[dlg] { dlg->CancelDialog(); }});
+  OpenSugarHistory(rests);
+  ASSERT_EQ(dlg->TovarCode(), QStringLiteral("2000000005001"));
+  ASSERT_GT(Scalar("select count(*) from R_PRICES where TOVAR_ID = 5001").toInt(), 0);
+
+  auto* moves = OpenByMenu<TfrmRpRestTovar>("mniRepTovarRest");
+  ASSERT_NE(moves, nullptr);
+  moves->cmbStorages->setCurrentIndex(0);
+  ASSERT_TRUE(moves->fdsTovarMove->Locate("T_ID", 5002));
+  moves->edbTovarMove->SetCurrentSourceRow(moves->fdsTovarMove->RecNo());
+  int rows = -1;
+  QString amount;
+  bool negativeRefused = false;
+  KorvenaTest::WhileModal(dlg, {[&] {
+                            dlg->fdsHistory->FetchAll();
+                            rows = dlg->fdsHistory->RecordCount();
+                            amount = dlg->edtAmount->text();
+                            dlg->edtReason->setText(QStringLiteral("Уцінка"));
+                            dlg->edtOutPrice->setText(QStringLiteral("-5"));
+                            negativeRefused = !dlg->btnOK->isEnabled();
+                            dlg->edtOutPrice->setText(QStringLiteral("5"));
+                            EXPECT_TRUE(dlg->btnOK->isEnabled());
+                            dlg->CancelDialog();
+                          }});
+  moves->Button("btnPriceHistory")->click();
+  EXPECT_EQ(dlg->TovarID(), 5002);
+  EXPECT_EQ(rows, Scalar("select count(*) from R_PRICES where TOVAR_ID = 5002").toInt());
+  EXPECT_EQ(DecimalOf(amount).ToDouble(),
+            RegisterRest("2000000005002", 1) + RegisterRest("2000000005002", 2));
+  EXPECT_TRUE(negativeRefused);
+}
+
+// A goods item deleted from the report is marked deleted and stays away after F5.
+TEST_F(RestsReport, a_deleted_goods_item_stays_away_after_a_refresh) {
+  Exec("insert into R_TOVAR (ID, NAME) values (5009, 'Сіль')");
+  Exec("insert into C_GROUPTOVAR (GROUP_ID, TOVAR_ID) values (5100, 5009)");
+  Exec(
+      "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, "
+      "RCV_STORAGE, DATE_OP) values (gen_id(GEN_M_TOVAR_ID, 1), 1, 5309, 5009, '2000000005009', "
+      "3, 5, 1, '2026-03-05 09:00:00')");
+  TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(w, nullptr);
+  ChooseStorage(w, 1);
+  ASSERT_TRUE(LocateRow(w->fdsRestsNow, "2000000005009", 1));
+  w->edbRestsNow->SetCurrentSourceRow(w->fdsRestsNow->RecNo());
+  Messages()->Queue({TMsgAnswer::Yes});
+  w->Button("btnDelete")->click();
+  EXPECT_EQ(Scalar("select TTYPE from R_TOVAR where ID = 5009").toInt(), 3);
+  EXPECT_FALSE(LocateRow(w->fdsRestsNow, "2000000005009", 1));
+  w->ReloadForm();
+  EXPECT_FALSE(Rows(w->fdsRestsNow).join(' ').contains(QStringLiteral("2000000005009")));
+  // Its stock goes too, so that the other cases list what they always did.
+  Exec("delete from M_TOVAR where TOVAR_ID = 5009");
 }
 
 }  // namespace

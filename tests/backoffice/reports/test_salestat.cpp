@@ -2,6 +2,8 @@
 // receipts by hand, for every internal counterparty until one is chosen, per point of sale.
 #include <QComboBox>
 #include <QLabel>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "f_rpsalestat.h"
 #include "reports_fixture.h"
@@ -49,7 +51,9 @@ TEST_F(SalesStatistics,
     return true;
   }();
   (void)sold;
+  Exec("update R_STORAGES set ALIAS = 'Другий' where ID = 2");
   auto* w = OpenByMenu<TfrmRpSaleStat>("mniRepSaleStat");
+  Exec("update R_STORAGES set ALIAS = null where ID = 2");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->GetStorage(), 0);  // "Всі точки продажу", whatever the program's storage
   ASSERT_TRUE(w->fdsGroupStat->Locate("TOVAR_ID", 5001));
@@ -59,7 +63,9 @@ TEST_F(SalesStatistics,
                              "OUT_CHECKBODY B join OUT_CHECK C "
                              "on C.ID = B.CHECK_ID where C.COMMITED = 1 and B.TOVAR_ID = 5001"))
                 .Round(2));
-  EXPECT_TRUE(w->lblTotal->text().startsWith(QStringLiteral("Група товару ")))
+  // "Усі групи" is no group: the label names none.
+  ASSERT_LE(w->SelectedGroupID(), 0);
+  EXPECT_TRUE(w->lblTotal->text().startsWith(QStringLiteral("Загальна виручка: ")))
       << w->lblTotal->text().toStdString();
   EXPECT_TRUE(w->lblTotal->text().contains(QStringLiteral("Загальна виручка: ") +
                                            w->edbGroupStat->FooterText("SALE_SPRICE")));
@@ -79,6 +85,16 @@ TEST_F(SalesStatistics,
   EXPECT_FALSE(w->fdsGroupStat->Locate("TOVAR_ID", 5001));  // 951 sold nothing there
   ASSERT_TRUE(w->fdsTotalStat->Locate("GROUP_ID", 5100));
   EXPECT_EQ(DecimalOf(w->fdsTotalStat->FieldValue("OUT_SUMM")), Sold("C.STORAGE = 2"));
+  // Storages are listed by their alias.
+  EXPECT_EQ(w->cmbStorages->itemText(w->cmbStorages->findData(2)), QStringLiteral("Другий"));
+
+  // A group chosen in the tree is named.
+  for (QTreeWidgetItemIterator it(w->edbGroupTree); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == 5100) w->edbGroupTree->setCurrentItem(*it);
+  ASSERT_TRUE(QTest::qWaitFor([w] {
+    return w->lblTotal->text().startsWith(
+        QStringLiteral("Група товару Бакалія. Загальна виручка: "));
+  })) << w->lblTotal->text().toStdString();
 }
 
 }  // namespace

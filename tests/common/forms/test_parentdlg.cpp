@@ -11,6 +11,8 @@
 
 #include "dialogs/d_login.h"
 #include "forms/f_parentdlg.h"
+#include "registry/u_windowcontext.h"
+#include "session/u_session.h"
 #include "test_forms_fixture.h"
 
 using namespace FormsTest;

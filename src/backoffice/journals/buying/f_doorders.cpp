@@ -38,7 +38,8 @@ const TJournalDecl& TfrmDOOrders::Decl() {
            .Title = QStringLiteral("Замовлення у постачальників"),
            .CagentCondition = QStringLiteral("CTYPE in (0, 2, 5)"),
            .Headers = {.SelectSQL = "select " + kOutOrderHeaderFields + " from " + headerView +
-                                    " where EXT_CONTRAGENT = :MAS_ID and INT_CONTRAGENT = :INT_CA "
+                                    " where (EXT_CONTRAGENT = :MAS_ID or :MAS_ID = -1) and "
+                                    "INT_CONTRAGENT = :INT_CA "
                                     "and DOC_DATE between :START_DATE and :STOP_DATE and (DELETED "
                                     "= 0 or :SHOWDEL = 1) "
                                     "order by DOC_DATE desc, ID desc",

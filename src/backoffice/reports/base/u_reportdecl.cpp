@@ -15,6 +15,7 @@
 
 #include "main/f_parentmain.h"
 #include "registry/u_shareddialogs.h"
+#include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_deferredexception.h"
 #include "u_fbdataset.h"
@@ -37,6 +38,14 @@ TfrmReport::TfrmReport(const TReportDecl& decl, const TWindowContext& context, Q
         if (field.compare(c.Field, Qt::CaseInsensitive) == 0)
           c.Caption = UpperTitled(upper, c.Caption);
   Declare(window);
+  // A source that is not opened with the window opens only when the report re-reads it: the
+  // framework's layout loading, which opens a closed list, is refused for it (and applies the
+  // layout when the report opens it).
+  for (const TReportSource& s : decl.Sources)
+    if (!s.OpenOnStart)
+      DeclaredDataSet(s.DataSet)->BeforeOpen.Add([this](TFbDataSet&) {
+        if (!FRereading) throw EAbort();
+      });
   for (const TGridDecl& g : decl.Window.Grids) {
     TDBGrid* grid = DeclaredGrid(g.Name);
     const QString name = g.Name;
@@ -248,7 +257,14 @@ void TfrmReport::Reread(const QStringList& dataSets) {
     if (grid && ds->Active()) SaveGridLayout(grid);
     ds->Close();
     BindInputs(s.DataSet);
-    ds->Open();
+    FRereading = true;
+    try {
+      ds->Open();
+    } catch (...) {
+      FRereading = false;
+      throw;
+    }
+    FRereading = false;
     if (grid) LoadGridLayout(grid);
   }
   FetchRest();

@@ -79,7 +79,8 @@ struct TReportPrint {
 // AllCaption with id 0, then one entry per row of SQL (id, caption) in the order returned.
 struct TReportStorageList {
   QString AllCaption;
-  QString SQL = QStringLiteral("select ID, NAME from R_STORAGES");
+  // Storages are shown by their alias (the name of one that has none).
+  QString SQL = QStringLiteral("select ID, coalesce(ALIAS, NAME) from R_STORAGES");
   bool SelectMainStorage = true;  // the main window's storage is chosen when listed, else entry 0
 };
 
@@ -213,6 +214,7 @@ class TfrmReport : public TfrmParentChild {
   QTimer* FGroupSettle = nullptr;
   int FShownGroup = -1;
   bool FOpened = false;
+  bool FRereading = false;
 };
 
 // The registry entry of report T declared by decl (a static constant next to the report).

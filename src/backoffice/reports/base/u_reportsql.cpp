@@ -69,7 +69,7 @@ QString DeliveryCodes() {
 QString InternalCagents() {
   return QStringLiteral("select ID, ALIAS from R_CONTRAGENTS where CTYPE = 1");
 }
-QString Storages() { return QStringLiteral("select ID, NAME from R_STORAGES"); }
+QString Storages() { return QStringLiteral("select ID, coalesce(ALIAS, NAME) from R_STORAGES"); }
 QString InsertPrice() {
   return QStringLiteral(
       "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, OPERATOR, REASON, "

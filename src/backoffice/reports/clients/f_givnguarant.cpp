@@ -5,6 +5,7 @@
 #include "goods/d_guaranty.h"
 #include "u_clientreports.h"
 #include "u_fbdataset.h"
+#include "widgets/u_messages.h"
 
 const TReportDecl& TfrmGivenGuaranties::Decl() {
   static const TReportDecl decl{
@@ -85,15 +86,24 @@ void TfrmGivenGuaranties::ButtonClick(const QString& name) {
 }
 
 void TfrmGivenGuaranties::btnNewGuarantyClick() {
+  // A card is for goods sold on a receipt, both taken from the current row: without one the
+  // card would name neither and never be listed (the list goes by the receipt's date).
+  const bool row = fdsGivenGuaranties->Active() && !fdsGivenGuaranties->IsEmpty();
+  const int tovar = row ? fdsGivenGuaranties->FieldValue(QStringLiteral("TOVAR_ID")).toInt() : 0;
+  const int check = row ? fdsGivenGuaranties->FieldValue(QStringLiteral("CHECK_ID")).toInt() : 0;
+  if (tovar <= 0 || check <= 0) {
+    ShowWarning(QStringLiteral("Новий гарантійний талон видається на товар проданого чеку: "
+                               "оберіть у списку талон з цим чеком і товаром."),
+                this);
+    return;
+  }
   TdlgGuaranty* dlg = dlgGuaranty(Context());
   // A new card each time, for the goods and receipt of the current row: the dialog keeps the
   // card of a cancelled edit, which "new" would otherwise write over.
   dlg->SetGuarantyID(-1);
-  const bool row = fdsGivenGuaranties->Active() && !fdsGivenGuaranties->IsEmpty();
-  dlg->SetTovarID(row ? fdsGivenGuaranties->FieldValue(QStringLiteral("TOVAR_ID")).toInt() : 0);
-  dlg->SetCheckID(row ? fdsGivenGuaranties->FieldValue(QStringLiteral("CHECK_ID")).toInt() : 0);
-  dlg->SetTovarName(row ? fdsGivenGuaranties->FieldValue(QStringLiteral("NAME")).toString()
-                        : QString());
+  dlg->SetTovarID(tovar);
+  dlg->SetCheckID(check);
+  dlg->SetTovarName(fdsGivenGuaranties->FieldValue(QStringLiteral("NAME")).toString());
   if (dlg->ShowModal() == mrOk) Reread();
 }
 

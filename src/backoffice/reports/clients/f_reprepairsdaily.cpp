@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
@@ -97,8 +98,14 @@ TfrmRpRepairsDaily::TfrmRpRepairsDaily(const TWindowContext& context, QWidget* p
 void TfrmRpRepairsDaily::OpenDeclared() {
   FillPlaces(cmbPlaces, Context().Database, Context().Read);
   {
+    // The place this computer hands repairs back in: its cash desk, else its storage; only a
+    // computer with neither listed takes the tree's second place.
     const QSignalBlocker block(cmbPlaces);
-    cmbPlaces->setCurrentIndex(cmbPlaces->count() >= 3 ? 2 : 0);
+    const TSession* session = Context().Main ? &Context().Main->Session() : nullptr;
+    int at = session ? FindCashdeskPlace(cmbPlaces, session->CachedeskID()) : -1;
+    if (at < 0 && session) at = FindStoragePlace(cmbPlaces, session->StorageID());
+    if (at < 0) at = cmbPlaces->count() >= 3 ? 2 : 0;
+    cmbPlaces->setCurrentIndex(at);
   }
   const TPlaceFilter f =
       PlaceFilterAt(cmbPlaces, cmbPlaces->currentIndex(), Context().Database, Context().Read);

@@ -54,3 +54,10 @@ int FindStoragePlace(const QComboBox* box, int storageId) {
       return i;
   return -1;
 }
+
+int FindCashdeskPlace(const QComboBox* box, int cashdeskId) {
+  for (int i = 0; i < box->count(); ++i)
+    if (PlaceKindAt(box, i) == TPlaceKind::Cashdesk && box->itemData(i).toInt() == cashdeskId)
+      return i;
+  return -1;
+}

@@ -26,3 +26,5 @@ TPlaceKind PlaceKindAt(const QComboBox* box, int index);
 TPlaceFilter PlaceFilterAt(const QComboBox* box, int index, TFbDatabase* db, TFbTransaction* read);
 // The entry of a department (a storage) with that id, -1 when none.
 int FindStoragePlace(const QComboBox* box, int storageId);
+// The entry of a cash desk with that id, -1 when none.
+int FindCashdeskPlace(const QComboBox* box, int cashdeskId);

@@ -11,8 +11,10 @@
 #include "u_reportsql.h"
 
 namespace {
+// Every counterparty that supplies: suppliers, suppliers that also buy, distributors.
 const QString kAnalyzeSuppliers = QStringLiteral(
-    "select ID, coalesce(nullif(trim(ALIAS), ''), NAME) from R_CONTRAGENTS where CTYPE = 2 and "
+    "select ID, coalesce(nullif(trim(ALIAS), ''), NAME) from R_CONTRAGENTS where CTYPE in (2, 5, "
+    "8) and "
     "coalesce(DELETED, 0) = 0 "
     "order by 2, 1");
 

@@ -82,6 +82,10 @@ void TfrmRpAccountState::OpenDeclared() {
       cmbAccount->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
     q.Close();
     cmbAccount->setCurrentIndex(cmbAccount->count() > 0 ? 0 : -1);
+    // An empty list is no fault of the period: the user is told there is no account to show.
+    cmbAccount->setPlaceholderText(
+        QStringLiteral("Немає банківського рахунку власної організації"));
+    cmbAccount->setEnabled(cmbAccount->count() > 0);
   }
   TfrmReport::OpenDeclared();
 }

@@ -1,6 +1,9 @@
 #include "f_rpccalcs.h"
 
 #include <QActionGroup>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 #include "cagents/d_payment.h"
@@ -57,8 +60,8 @@ const TReportDecl& TfrmRpCCalcs::Decl() {
            .Title = QStringLiteral("Розрахунки з контрагентами"),
            .DataSets = {{.Name = QStringLiteral("fdsContragents"),
                          .SelectSQL = select,
-                         .RefreshSQL = QStringLiteral("select * from GETCALCS_CAGENTS(:INT_CAGENT, "
-                                                      ":DATE_START, :DATE_STOP, 0, :EXTC_ID)"),
+                         .RefreshSQL = QStringLiteral("select * from GETCALCS_CAGENT1(:INT_CAGENT, "
+                                                      ":EXTC_ID, :DATE_START, :DATE_STOP)"),
                          .KeyField = QStringLiteral("EXTC_ID")},
                         DocsOf("fdsIncoming", 1),
                         DocsOf("fdsOutgoing", 0),
@@ -107,10 +110,7 @@ const TReportDecl& TfrmRpCCalcs::Decl() {
                    .UnderGrid = true},
                   {.Name = "btnGoIncoming",
                    .Caption = "Перейти до виділеного документу",
-                   .Action = TReportAction::OpenDocument,
                    .Grid = "edbIncoming",
-                   .IdField = "DOC_ID",
-                   .TypeField = "DOC_TYPE",
                    .UnderGrid = true},
                   {.Name = "btnPayOutgoing",
                    .Caption = "Оплатити виділене",
@@ -151,6 +151,13 @@ TfrmRpCCalcs::TfrmRpCCalcs(const TWindowContext& context, QWidget* parent)
     const int t = type;
     connect(a, &QAction::triggered, this, [this, t] { SetTypeFilter(t); });
   }
+  // A counterparty's row is read again whenever it becomes current, so that it shows its
+  // balance as it stands now (payments made elsewhere), not as the list was read.
+  connect(fdsContragents, &TFbDataSet::MasterRowSettled, this, [this] { RefreshCurrentRow(); });
+  edbIncoming = DeclaredGrid(QStringLiteral("edbIncoming"));
+  edbOutgoing = DeclaredGrid(QStringLiteral("edbOutgoing"));
+  edbIncoming->View()->installEventFilter(this);
+  edbOutgoing->View()->installEventFilter(this);
   edbContragents->View()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(edbContragents->View(), &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) {
@@ -162,6 +169,44 @@ QVariant TfrmRpCCalcs::OwnInput(const QString&, const QString& param) const {
   if (param == QLatin1String("EXT_TYPE")) return ExtType;
   // Empty until an internal counterparty is chosen in the window.
   return FCagentChosen ? QVariant(IntCagent()) : QVariant();
+}
+
+void TfrmRpCCalcs::RefreshCurrentRow() {
+  // Refresh settles the row again: the guard keeps it from refreshing itself in a loop.
+  if (FRefreshing || !fdsContragents->Active() || fdsContragents->RecNo() < 0) return;
+  if (fdsContragents->State() != TFbDataSetState::Browse) return;
+  if (QLineEdit* search = edbContragents->SearchEdit(); search && search->hasFocus()) return;
+  FRefreshing = true;
+  fdsContragents->Refresh();
+  FRefreshing = false;
+}
+
+bool TfrmRpCCalcs::eventFilter(QObject* watched, QEvent* event) {
+  // Ctrl+G in a document grid opens its current document; the base still saves the settings.
+  if (event->type() == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrlOnly =
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) ==
+        Qt::ControlModifier;
+    if (ctrlOnly && key->key() == Qt::Key_G && !key->isAutoRepeat()) {
+      if (watched == edbIncoming->View())
+        GoToDocument(true);
+      else if (watched == edbOutgoing->View())
+        GoToDocument(false);
+    }
+  }
+  return TfrmReport::eventFilter(watched, event);
+}
+
+void TfrmRpCCalcs::GoToDocument(bool incoming) {
+  TFbDataSet* docs = incoming ? fdsIncoming : fdsOutgoing;
+  if (!docs->Active() || docs->IsEmpty()) return;
+  const int type = docs->FieldValue(QStringLiteral("DOC_TYPE")).toInt();
+  // Goods on credit open the credit window at the counterparty.
+  const qint64 id = !incoming && type == 19
+                        ? fdsContragents->FieldValue(QStringLiteral("EXTC_ID")).toLongLong()
+                        : docs->FieldValue(QStringLiteral("DOC_ID")).toLongLong();
+  if (TfrmParentMain* main = Context().Main) main->ShowDocument(id, type, QDate(), QDate(), 0);
 }
 
 void TfrmRpCCalcs::IntCagentChanged() {
@@ -208,7 +253,7 @@ void TfrmRpCCalcs::CellStyle(const QString& grid, int row, const QString&, TCell
     style.Foreground = QColor(Qt::red);
   else if (!DecimalOf(value("SALDO_INCPERIOD")).IsZero() ||
            !DecimalOf(value("SALDO_OUTPERIOD")).IsZero())
-    style.Foreground = QColor(Qt::green);
+    style.Foreground = QColor(0, 0x80, 0);  // a green that reads on the light backgrounds
   else
     style.Foreground = palette().color(QPalette::WindowText);
 }
@@ -220,30 +265,28 @@ void TfrmRpCCalcs::ButtonClick(const QString& name) {
     PaySelected(true);
   else if (name == QLatin1String("btnPayOutgoing"))
     PaySelected(false);
-  else if (name == QLatin1String("btnGoOutgoing")) {
-    if (!fdsOutgoing->Active() || fdsOutgoing->IsEmpty()) return;
-    const int type = fdsOutgoing->FieldValue(QStringLiteral("DOC_TYPE")).toInt();
-    const qint64 id = type == 19
-                          ? fdsContragents->FieldValue(QStringLiteral("EXTC_ID")).toLongLong()
-                          : fdsOutgoing->FieldValue(QStringLiteral("DOC_ID")).toLongLong();
-    if (TfrmParentMain* main = Context().Main) main->ShowDocument(id, type, QDate(), QDate(), 0);
-  }
+  else if (name == QLatin1String("btnGoIncoming"))
+    GoToDocument(true);
+  else if (name == QLatin1String("btnGoOutgoing"))
+    GoToDocument(false);
 }
 
 void TfrmRpCCalcs::AfterPayment() {
   fdsIncoming->SyncWithMaster();
   fdsOutgoing->SyncWithMaster();
-  fdsContragents->Refresh();
+  RefreshCurrentRow();
 }
 
 void TfrmRpCCalcs::EvenOut() {
-  if (!fdsContragents->Active() || fdsContragents->IsEmpty()) return;
-  const TDecimal saldo = DecimalOf(fdsContragents->FieldValue(QStringLiteral("SALDO_HUMAN")));
+  // On an empty list the dialog opens with no receiver and nothing to even out.
+  const bool row = fdsContragents->Active() && !fdsContragents->IsEmpty();
+  const TDecimal saldo =
+      row ? DecimalOf(fdsContragents->FieldValue(QStringLiteral("SALDO_HUMAN"))) : TDecimal();
   const TfrmParentMain* main = Context().Main;
   TdlgPayment* dlg = dlgPayment(Context());
   dlg->SetPaymentID(-1);
   dlg->SetSenderID(IntCagent());
-  dlg->SetReceiverID(fdsContragents->FieldValue(QStringLiteral("EXTC_ID")).toInt());
+  dlg->SetReceiverID(row ? fdsContragents->FieldValue(QStringLiteral("EXTC_ID")).toInt() : 0);
   dlg->SetIncoming(saldo < TDecimal());
   dlg->SetPayForm(2);
   dlg->SetPayType(1);

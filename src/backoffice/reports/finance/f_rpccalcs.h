@@ -23,11 +23,15 @@ class TfrmRpCCalcs : public TfrmReport {
   void EvenOut();
   // Pays the current row of the incoming (true) or outgoing documents.
   void PaySelected(bool incoming);
+  // Opens the current document of the incoming (true) or outgoing list.
+  void GoToDocument(bool incoming);
 
   TFbDataSet* fdsContragents = nullptr;
   TFbDataSet* fdsIncoming = nullptr;
   TFbDataSet* fdsOutgoing = nullptr;
   TDBGrid* edbContragents = nullptr;
+  TDBGrid* edbIncoming = nullptr;
+  TDBGrid* edbOutgoing = nullptr;
   QMenu* pmFilter = nullptr;
   QActionGroup* grpFilter = nullptr;
   int ExtType = 0;
@@ -37,7 +41,12 @@ class TfrmRpCCalcs : public TfrmReport {
   void ButtonClick(const QString& name) override;
   void CellStyle(const QString& grid, int row, const QString& field, TCellStyle& style) override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void AfterPayment();
+  void RefreshCurrentRow();
   bool FCagentChosen = false;
+  bool FRefreshing = false;
 };

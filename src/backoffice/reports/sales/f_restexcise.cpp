@@ -42,7 +42,12 @@ const TReportDecl& TfrmRpRestExcise::Decl() {
                  .SelectSQL =
                      QStringLiteral("select ") + QLatin1String(kExciseFields) +
                      QStringLiteral(
-                         " from SELECT_RESTS_EXCISE(:STORAGE_ID) R where @@CONDITION%1 = 1@"),
+                         " from SELECT_RESTS_EXCISE(:STORAGE_ID) R where not exists (select 1 "
+                         "from R_TOVAR T where T.ID = R.TOVAR_ID and T.TTYPE = 3) and "
+                         "@@CONDITION%1 = 1@"),
+                 // Deleting marks the goods item deleted; nothing is removed.
+                 .DeleteSQL =
+                     QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :OLD_TOVAR_ID"),
                  .RefreshSQL = QStringLiteral(
                      "select R.TOVAR_CODE, R.TOVAR_NAME, R.TOVAR_SECNAME, R.TOVAR_SHORTDESC, "
                      "R.TOTAL_AMOUNT as TOVAR_AMOUNT, "
@@ -87,6 +92,7 @@ const TReportDecl& TfrmRpRestExcise::Decl() {
       .Buttons = {{.Name = "btnFirst", .Caption = "Перший запис", .Action = TReportAction::First},
                   {.Name = "btnLast", .Caption = "Останній запис", .Action = TReportAction::Last},
                   {.Name = "btnEdit", .Caption = "Редагувати"},
+                  {.Name = "btnDelete", .Caption = "Видалити товар"},
                   {.Name = "btnDocHistory", .Caption = "Історія документів"},
                   {.Name = "btnPriceHistory", .Caption = "Історія зміни цін"}},
       .ScanField = QStringLiteral("TOVAR_CODE"),
@@ -121,6 +127,16 @@ void TfrmRpRestExcise::ButtonClick(const QString& name) {
     PriceHistory();
   else if (name == QLatin1String("btnEdit"))
     EditGoods();
+  else if (name == QLatin1String("btnDelete"))
+    DeleteGoods();
+}
+
+void TfrmRpRestExcise::DeleteGoods() {
+  if (CurrentRow(edbRestExcise) < 0) return;
+  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити найменування товару з бази даних?"),
+                this))
+    return;
+  fdsRestExcise->Delete();
 }
 
 void TfrmRpRestExcise::DocHistory() {

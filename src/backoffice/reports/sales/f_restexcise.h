@@ -17,6 +17,7 @@ class TfrmRpRestExcise : public TfrmReport {
 
   void DocHistory();
   void PriceHistory();
+  void DeleteGoods();
   void EditGoods();
 
   TFbDataSet* fdsRestExcise = nullptr;

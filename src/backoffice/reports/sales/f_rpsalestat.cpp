@@ -107,9 +107,12 @@ void TfrmRpSaleStat::IntCagentChanged() {
 
 void TfrmRpSaleStat::AfterReread() {
   if (!fdsGroupStat->Active()) return;
-  lblTotal->setText(QStringLiteral("Група товару %1. Загальна виручка: %2 Дохід: %3 Знижки: %4")
-                        .arg(SelectedGroupName(),
-                             edbGroupStat->FooterText(QStringLiteral("SALE_SPRICE")),
-                             edbGroupStat->FooterText(QStringLiteral("SALE_INCR")),
-                             edbGroupStat->FooterText(QStringLiteral("SALE_DISC"))));
+  // "Усі групи" is no group: the label then names none.
+  const QString group = SelectedGroupID() > 0
+                            ? QStringLiteral("Група товару %1. ").arg(SelectedGroupName())
+                            : QString();
+  lblTotal->setText(group + QStringLiteral("Загальна виручка: %1 Дохід: %2 Знижки: %3")
+                                .arg(edbGroupStat->FooterText(QStringLiteral("SALE_SPRICE")),
+                                     edbGroupStat->FooterText(QStringLiteral("SALE_INCR")),
+                                     edbGroupStat->FooterText(QStringLiteral("SALE_DISC"))));
 }

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/u_datasetnav.h"
 #include "main/f_parentmain.h"
 #include "registry/u_formdecl.h"
 #include "u_dbgrid.h"
@@ -77,6 +78,7 @@ TdlgExtOrderInfo::TdlgExtOrderInfo(const TWindowContext& context, QWidget* paren
   AddCommandButtons<TdlgExtOrderInfo>(this, ClientArea(), row, kCommands);
   row->addStretch(1);
   layout->addLayout(row);
+  FButtonRow = row;
 }
 
 void TdlgExtOrderInfo::FormCreate() {
@@ -89,6 +91,10 @@ void TdlgExtOrderInfo::FormCreate() {
        {.Field = "NAME", .Caption = "Назва товару", .Width = 240, .ReadOnly = true},
        {.Field = "PRICE", .Caption = "Вартість", .Format = "0.00"},
        {.Field = "AMOUNT", .Caption = "Кількість", .Format = "0.000"}});
+  dbnLines =
+      MakeDataSetNavigator(ClientArea(), "dbnLines", edbLines,
+                           {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbDelete});
+  FButtonRow->insertWidget(0, dbnLines);
   TfrmParentDlg::FormCreate();
   FitToScreen();
 }

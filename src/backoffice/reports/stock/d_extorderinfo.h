@@ -5,9 +5,11 @@
 
 #include "forms/f_parentdlg.h"
 
+class QBoxLayout;
 class QLabel;
 class QToolButton;
 class TDBGrid;
+class TDBNavigator;
 class TFbDataSet;
 struct TDataSetDecl;
 
@@ -31,6 +33,8 @@ class TdlgExtOrderInfo : public TfrmParentDlg {
   QLabel* lblInfo = nullptr;
   TDBGrid* edbLines = nullptr;
   TFbDataSet* fdsLines = nullptr;
+  // First line, last line, delete the line.
+  TDBNavigator* dbnLines = nullptr;
   QToolButton* btnFinish = nullptr;
   QToolButton* btnClear = nullptr;
   QToolButton* btnDelete = nullptr;
@@ -38,6 +42,7 @@ class TdlgExtOrderInfo : public TfrmParentDlg {
  private:
   void Status(const QString& text);
   int FOrderID = 0;
+  QBoxLayout* FButtonRow = nullptr;
 };
 
 const TDataSetDecl& ExtOrderLinesDataSetDecl();

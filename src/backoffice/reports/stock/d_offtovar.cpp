@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
+#include "dialogs/d_login.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_reportsql.h"
@@ -55,6 +56,11 @@ TDecimal TdlgOffTovar::Amount() const {
 }
 
 void TdlgOffTovar::SetAmount(const TDecimal& amount) { edtAmount->setText(amount.ToString()); }
+
+void TdlgOffTovar::FormShow() {
+  TfrmParentDlg::FormShow();
+  ForgetOthersCredentials(Context(), edtUser, edtPassword);
+}
 
 void TdlgOffTovar::btnOKClick() {
   const TCredentials creds = CheckCredentials(Context(), edtUser->text(), edtPassword->text());

@@ -35,6 +35,9 @@ class TdlgOffTovar : public TfrmParentDlg {
  public slots:
   void btnOKClick() override;
 
+ protected:
+  void FormShow() override;
+
  private:
   int FTovarID = 0;
 };

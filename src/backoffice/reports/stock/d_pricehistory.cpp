@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/u_logger.h"
+#include "dialogs/d_login.h"
 #include "main/f_parentmain.h"
 #include "registry/u_formdecl.h"
 #include "session/u_workercard.h"
@@ -134,6 +135,12 @@ bool TdlgPriceHistory::SetTovarCode(const QString& code) {
   }
   FTovarCode = code;
   FTovarID = id.toInt();
+  ShowAmount();
+  OpenHistory();
+  return true;
+}
+
+void TdlgPriceHistory::ShowAmount() {
   const QVariant amount =
       TFbQuery::SelectValue(Context().Database, Context().Read,
                             QStringLiteral("select coalesce(sum(iif(RCV_STORAGE is not null, "
@@ -141,12 +148,14 @@ bool TdlgPriceHistory::SetTovarCode(const QString& code) {
                                            "AMOUNT, 0)), 0) from M_TOVAR where TOVAR_ID = :ID"),
                             {{QStringLiteral("ID"), FTovarID}});
   edtAmount->setText(DecimalOf(amount).ToString());
-  OpenHistory();
-  return true;
 }
 
 void TdlgPriceHistory::SetTovarID(int id) {
+  // By id the history is the goods' own: no code of an earlier opening narrows or widens it,
+  // and the quantity shown is this goods item's.
+  FTovarCode.clear();
   FTovarID = id;
+  ShowAmount();
   OpenHistory();
 }
 
@@ -175,6 +184,7 @@ void TdlgPriceHistory::FormShow() {
   edtIncPrice->setText(QStringLiteral("0"));
   edtOutPrice->setText(QStringLiteral("0"));
   edtReason->clear();
+  ForgetOthersCredentials(Context(), edtUser, edtPassword);
   TfrmParentDlg::FormShow();
   UpdateOK();
 }
@@ -184,7 +194,8 @@ void TdlgPriceHistory::UpdateOK() {
   bool whole = false;
   reason.toLongLong(&whole);
   TDecimal price;
-  const bool priced = ReadDecimal(edtOutPrice->text(), &price) && !price.IsZero();
+  // A sale price below zero is as meaningless as none.
+  const bool priced = ReadDecimal(edtOutPrice->text(), &price) && price > TDecimal();
   btnOK->setEnabled(!reason.isEmpty() && !whole && priced);
 }
 

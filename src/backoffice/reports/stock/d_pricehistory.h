@@ -58,6 +58,7 @@ class TdlgPriceHistory : public TfrmParentDlg {
  private:
   void UpdateOK();
   void OpenHistory();
+  void ShowAmount();
   bool WritePrice(int operatorId);
   QString FTovarCode;
   int FTovarID = 0;

@@ -59,7 +59,9 @@ const TReportDecl& TfrmRpRestsNow::Decl() {
                      QStringLiteral("select ") + QLatin1String(kRestsFields) +
                      QStringLiteral(
                          " from SELECT_RESTS_ONDATE(:MAS_OID, null, :STORAGE_ID, :DATE_BEFORE) R "
-                         "where @@CONDITION%1 = 1@ and @@TAGFILTER%1 = 1@"),
+                         // A goods item deleted here stays away after a refresh too.
+                         "where not exists (select 1 from R_TOVAR T where T.ID = R.TOVAR_ID and "
+                         "T.TTYPE = 3) and @@CONDITION%1 = 1@ and @@TAGFILTER%1 = 1@"),
                  .DeleteSQL =
                      QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :OLD_TOVAR_ID"),
                  .RefreshSQL = QStringLiteral(
@@ -157,18 +159,18 @@ TfrmRpRestsNow::TfrmRpRestsNow(const TWindowContext& context, QWidget* parent)
   fdsRestsNow = DeclaredDataSet(QStringLiteral("fdsRestsNow"));
   edbRestsNow = DeclaredGrid(QStringLiteral("edbRestsNow"));
   // The two toggles stand after the buttons, before the storage list: at most one is down.
-  QWidget* after = Button(QStringLiteral("btnSerialRests"));
-  auto toggle = [this, &after](const char* name, const QString& caption) {
+  auto toggle = [this](const char* name, const QString& caption, QWidget* after) {
     auto* b = new QToolButton(pnlBottom);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setCheckable(true);
     BottomLayout->insertWidget(BottomLayout->indexOf(after) + 1, b);
-    after = b;  // the next one stands after this one
     return b;
   };
-  btnShowAvailable = toggle("btnShowAvailable", QStringLiteral("Показати лише наявні товари"));
-  btnShowSoldOut = toggle("btnShowSoldOut", QStringLiteral("Показати випродані товари"));
+  btnShowAvailable = toggle("btnShowAvailable", QStringLiteral("Показати лише наявні товари"),
+                            Button(QStringLiteral("btnSerialRests")));
+  btnShowSoldOut =
+      toggle("btnShowSoldOut", QStringLiteral("Показати випродані товари"), btnShowAvailable);
   BottomLayout->insertWidget(BottomLayout->indexOf(btnShowSoldOut) + 1, cmbStorages);
   connect(btnShowAvailable, &QToolButton::toggled, this, [this](bool down) {
     if (down && btnShowSoldOut->isChecked()) btnShowSoldOut->setChecked(false);
@@ -424,7 +426,7 @@ void TfrmRpRestsNow::ShowAvailableToggled(bool down) {
 void TfrmRpRestsNow::ShowSoldOutToggled(bool down) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (down && !StartDate().isValid()) SetStartDate(QDate::currentDate());
-  fdsRestsNow->SetMacro(QStringLiteral("CONDITION"), down ? kSoldOut : QString());
+  fdsRestsNow->SetMacro(QStringLiteral("CONDITION"), down ? kSoldOut : QStringLiteral("1 = 1"));
   try {
     Reread();
   } catch (...) {

@@ -131,7 +131,9 @@ const TReportDecl& TfrmRpRestTovar::Decl() {
                       {"FIN_SLLSUMM", "Кінець"}},
       .Print = {{TReportRole::Printing, QStringLiteral("fdsTovarMove")}},
       .Storages = {.AllCaption = QStringLiteral("Всі склади"),
-                   .SQL = QStringLiteral("select ID, NAME from R_STORAGES order by NAME")},
+                   .SQL =
+                       QStringLiteral("select ID, coalesce(ALIAS, NAME) as SHOWN from R_STORAGES "
+                                      "order by SHOWN")},
       .Buttons = {{.Name = "btnFirst", .Caption = "Перший запис", .Action = TReportAction::First},
                   {.Name = "btnLast", .Caption = "Останній запис", .Action = TReportAction::Last},
                   {.Name = "btnShowAll", .Caption = "Показати всі товари"},

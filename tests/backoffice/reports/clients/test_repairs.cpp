@@ -9,6 +9,7 @@
 #include "f_reprepairs.h"
 #include "f_reprepairsdaily.h"
 #include "f_repreparers.h"
+#include "session/u_session.h"
 #include "u_dbgrid.h"
 #include "u_smalljournals.h"
 
@@ -77,7 +78,9 @@ TEST_F(RepairReports,
   auto* w = OpenByMenu<TfrmRpRepairsDaily>("mniRepDailyrepairs");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->StartDate(), QDate::currentDate());
-  EXPECT_EQ(w->cmbPlaces->currentIndex(), 2);  // the second place of the tree
+  // It opens on the place this computer hands repairs back in: its storage (no cash desk set).
+  EXPECT_EQ(w->cmbPlaces->currentText(), QStringLiteral("Основний склад"));
+  EXPECT_EQ(w->cmbPlaces->currentData().toInt(), Main()->Session().StorageID());
   w->SetStartDate(QDate(2026, 4, 10));
   w->SetStopDate(QDate(2026, 4, 10));
   struct Case {

@@ -1,8 +1,12 @@
 // The service-order and warranty reports opened from Dorva's menu: the orders with "show all",
 // their state colours, the warranty services with the history of the chosen serial and the
 // issued cards with a new card after a cancelled edit.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
+
+#include <memory>
 
 #include "clients_fixture.h"
 #include "d_guarhist.h"
@@ -145,6 +149,70 @@ TEST_F(ServiceReports,
   EXPECT_EQ(Scalar("select CHECK_ID from S_GUARANTIES where TOVAR_SERIAL = 'SN-NEW'").toInt(),
             6004);
   EXPECT_TRUE(w->fdsGivenGuaranties->Locate("TOVAR_SERIAL", QStringLiteral("SN-NEW")));
+}
+
+// With no card listed there is no receipt and goods to issue a new card for: refused, told,
+// nothing saved.
+TEST_F(ServiceReports, a_new_card_without_a_receipt_and_goods_is_refused) {
+  auto* w = OpenByMenu<TfrmGivenGuaranties>("mniGivenGuaranties");
+  ASSERT_NE(w, nullptr);
+  w->SetStartDate(QDate(2024, 1, 1));
+  w->SetStopDate(QDate(2024, 1, 2));
+  ASSERT_TRUE(w->fdsGivenGuaranties->IsEmpty());
+  const int cards = Scalar("select count(*) from S_GUARANTIES").toInt();
+  // Were the card dialog shown, it would be confirmed as it stands.
+  auto opened = std::make_shared<bool>(false);
+  QTimer::singleShot(0, qApp, [opened] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<TdlgGuaranty*>(top); d && d->IsModalRunning()) {
+        *opened = true;
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+      }
+  });
+  QTest::mouseClick(w->Button("btnNewGuaranty"), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(*opened);
+  EXPECT_EQ(Scalar("select count(*) from S_GUARANTIES").toInt(), cards);
+  ASSERT_EQ(Messages()->Shown().size(), 1u);
+  EXPECT_EQ(Messages()->Shown().front().Kind, TMsgKind::Warning);
+}
+
+// A client order's lines, as its journal writes them through its views, are the service
+// orders the report shows: their state follows the line, a deleted line leaves the report.
+TEST_F(ServiceReports, client_order_lines_are_the_service_orders_and_follow_their_state) {
+  Exec(
+      "insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) values (979, 'Замовник Сервісу', "
+      "'Замовник', 4)");
+  Exec(
+      "insert into VW_INC_ORDER (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_DATE) values (8301, "
+      "951, 979, '2024-06-10')");
+  Exec(
+      "insert into VW_INC_ORDERBODY (ID, ORDER_ID, TOVAR_ID, AMOUNT, PRICE, PROCESS, NOTE) "
+      "values (8311, 8301, 5001, 2, 26, 0, 'Під замовлення')");
+  Exec("update VW_INC_ORDERBODY set PROCESS = 2 where ID = 8311");
+  auto* w = OpenByMenu<TfrmServClients>("mniRepOrders");
+  ASSERT_NE(w, nullptr);
+  w->SetStartDate(QDate(2024, 6, 10));
+  w->SetStopDate(QDate(2024, 6, 10));
+  w->fdsServClients->FetchAll();
+  ASSERT_EQ(w->fdsServClients->RecordCount(), 1);
+  ASSERT_TRUE(w->fdsServClients->Locate("ORDER_ID", 8301));
+  const auto line = [](const char* column) {
+    return Scalar(
+        QStringLiteral("select %1 from INC_ORDERBODY where ID = 8311").arg(QLatin1String(column)));
+  };
+  EXPECT_EQ(w->fdsServClients->FieldValue("SERVICE_PROCESS").toInt(), line("PROCESS").toInt());
+  EXPECT_EQ(DecimalOf(w->fdsServClients->FieldValue("TOVAR_AMOUNT")), DecimalOf(line("AMOUNT")));
+  EXPECT_EQ(w->fdsServClients->FieldValue("TOVAR_ID").toInt(), line("TOVAR_ID").toInt());
+  EXPECT_EQ(w->fdsServClients->FieldValue("SERVICE_NOTE").toString(), line("NOTE").toString());
+  EXPECT_EQ(w->fdsServClients->FieldValue("CLIENT_NAME").toString(),
+            QStringLiteral("Замовник Сервісу"));
+
+  Exec("update VW_INC_ORDERBODY set DELETED = 1 where ID = 8311");
+  w->ReloadForm();
+  w->fdsServClients->FetchAll();
+  EXPECT_EQ(w->fdsServClients->RecordCount(), 0);
+  EXPECT_EQ(Scalar("select count(*) from S_SERVICES where ORDER_ID = 8301").toInt(), 0);
 }
 
 }  // namespace

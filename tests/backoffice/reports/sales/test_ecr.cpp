@@ -154,7 +154,7 @@ void SeedExciseOnce() {
 
 using ExciseRests = TReportCase;
 
-TEST_F(ExciseRests, lists_the_excise_goods_with_their_history_and_deletes_no_goods) {
+TEST_F(ExciseRests, lists_the_excise_goods_with_their_history_and_deletes_by_marking) {
   SeedExciseOnce();
   auto* w = OpenByMenu<TfrmRpRestExcise>("mniRepRestExcise");
   ASSERT_NE(w, nullptr);
@@ -180,11 +180,20 @@ TEST_F(ExciseRests, lists_the_excise_goods_with_their_history_and_deletes_no_goo
   w->Button("btnDocHistory")->click();
   EXPECT_TRUE(shown);
 
-  // Ctrl+Del in the report leaves the goods item as it was.
-  w->edbRestExcise->View()->setFocus();
-  QTest::keyClick(w->edbRestExcise->View(), Qt::Key_Delete, Qt::ControlModifier);
+  // "Видалити товар" asks, then marks the goods item deleted: it stays in the catalogue and
+  // leaves the list, also after a refresh. No keeps it.
+  Messages()->Queue({TMsgAnswer::No});
+  w->Button("btnDelete")->click();
   EXPECT_EQ(Scalar("select TTYPE from R_TOVAR where ID = 5971").toInt(), 1);
-  EXPECT_TRUE(w->fdsRestExcise->Locate("TOVAR_ID", 5971));
+  ASSERT_TRUE(w->fdsRestExcise->Locate("TOVAR_ID", 5971));
+  w->edbRestExcise->SetCurrentSourceRow(w->fdsRestExcise->RecNo());
+  Messages()->Queue({TMsgAnswer::Yes});
+  w->Button("btnDelete")->click();
+  EXPECT_EQ(Scalar("select TTYPE from R_TOVAR where ID = 5971").toInt(), 3);
+  EXPECT_FALSE(w->fdsRestExcise->Locate("TOVAR_ID", 5971));
+  w->ReloadForm();
+  w->fdsRestExcise->FetchAll();
+  EXPECT_FALSE(w->fdsRestExcise->Locate("TOVAR_ID", 5971));
 }
 
 }  // namespace

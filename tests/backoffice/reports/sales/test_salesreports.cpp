@@ -37,9 +37,13 @@ TEST_F(SalesSummary,
   auto* w = OpenByMenu<TfrmRpSaleReport>("mniRepSaleGeneral");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->DocumentType(), 27);
-  EXPECT_TRUE(w->lblInfo->text().isEmpty());  // not built on opening
+  // Not built on opening, nor by a new period: only by its button.
+  EXPECT_TRUE(w->lblInfo->text().isEmpty());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->fdsSaleReport->Active());
   w->SetStartDate(QDate(2026, 3, 1));
   w->SetStopDate(QDate(2026, 6, 9));  // 100 days
+  EXPECT_FALSE(w->fdsSaleReport->Active());
   ASSERT_TRUE(w->MakeReport());
   EXPECT_TRUE(Messages()->Shown().empty());
   EXPECT_TRUE(w->lblInfo->text().startsWith(QStringLiteral("Формування звіту зайняло ")))
