@@ -76,7 +76,12 @@ TfrmDIRevision::TfrmDIRevision(const TWindowContext& context, QWidget* parent)
   p->layout()->addWidget(chbOnePart);
   connect(chbOnePart, &QCheckBox::clicked, this, &TfrmDIRevision::chbOnePartClick);
 
-  fdsContents->AfterScroll.Add([this](TFbDataSet&) { ShowLinePart(); });
+  fdsContents->AfterScroll.Add([this](TFbDataSet& ds) {
+    // Several counters work on one revision: the line arrived at shows what is stored now.
+    if (ds.State() == TFbDataSetState::Browse && ds.RecNo() >= 0 && !ds.RefreshSQL().isEmpty())
+      ds.Refresh();
+    ShowLinePart();
+  });
   connect(fdsHeaders, &TFbDataSet::MasterRowSettled, this, [this] { RefillParts(); });
   connect(edbGroupTree, &QTreeWidget::currentItemChanged, this, [this] { GroupSelected(); });
   // Shortages red, surpluses in the highlight colour; deleted lines as the base shows them.
@@ -380,7 +385,9 @@ void TfrmDIRevision::ScanOtherCode(const QString& serial) {
   // 2. The goods of the serial; an unknown serial goes with the goods in hand.
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(
-      QStringLiteral("select first 1 ean13 from c_eanserial where serial = :SERIAL order by id"));
+      // Lines made by conversions keep the goods code in CODE alone.
+      QStringLiteral("select first 1 coalesce(ean13, code) as EAN13 from c_eanserial where "
+                     "serial = :SERIAL and coalesce(ean13, code) is not null order by id"));
   q.SetParam(QStringLiteral("SERIAL"), serial);
   q.ExecQuery();
   QString code = q.Eof() ? QString() : q.Value(QStringLiteral("EAN13")).toString();
