@@ -155,14 +155,15 @@ TEST_F(DorvaShowDocument,
   }
 }
 
-// A conversion target a journal offers is one the database can make: its procedure exists
-// (a payment order, 8, is the payment dialog's, not the database's).
+// A conversion target a stock or sales journal offers is one the database can make: its
+// procedure exists (a payment order, 8, is the payment dialog's, not the database's). The
+// cafe's production sheet (24) is the cafe's.
 TEST_F(DorvaShowDocument, every_offered_conversion_has_its_procedure) {
   LoginAs(4);
   QStringList missing;
   int offered = 0;
   for (const TDorvaWindowKind& kind : DorvaWindowKinds()) {
-    if (!Main()->WindowEntryFor(QLatin1String(kind.Window))) continue;
+    if (kind.DocumentType == 24 || !Main()->WindowEntryFor(QLatin1String(kind.Window))) continue;
     Main()->ShowDocument(0, kind.DocumentType, {}, {}, 0);
     const QList<QMdiSubWindow*> subs = Main()->MdiArea()->subWindowList();
     auto* child = subs.isEmpty() ? nullptr : qobject_cast<TfrmParentChild*>(subs.first()->widget());
