@@ -107,7 +107,6 @@ class TFbDataSet : public QObject {
   void SetUpdateSQL(const QString& sql) { FUpdateSql = sql; }
   void SetDeleteSQL(const QString& sql) { FDeleteSql = sql; }
   void SetRefreshSQL(const QString& sql) { FRefreshSql = sql; }
-  const QString& RefreshSQL() const { return FRefreshSql; }
   QString SelectSQL() const { return FSelectSql; }
   void SetMacro(const QString& name, const QString& text);
   // The dataset's own parameters (select and modify statements).

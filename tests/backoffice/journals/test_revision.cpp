@@ -112,19 +112,6 @@ TEST_F(Revision, lines_by_scan_code_and_picker_commit_the_counted_stock_and_roll
                 .arg(doc));
 }
 
-// Another counter's figure shows on the line as soon as the line is arrived at.
-TEST_F(Revision, a_line_arrived_at_is_read_again_from_the_database) {
-  TfrmDIRevision* w = OpenWithRevision(1);
-  const qint64 doc = w->DocumentID();
-  w->ScanInput(kMilk);
-  TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "AMOUNT", "3");
-  w->ScanInput(kBread);
-  Exec("update int_revisionbody set amount = 8 where revision_id = :R and tovar_code = :C",
-       {{"R", doc}, {"C", kMilk}});
-  ASSERT_TRUE(w->fdsContents->Locate("TOVAR_CODE", kMilk));
-  EXPECT_EQ(w->fdsContents->FieldValue("AMOUNT").toDouble(), 8.0);
-}
-
 TEST_F(Revision, all_by_one_mode_adds_a_piece_per_scan_to_the_goods_line) {
   TScriptedMessages messages;
   TfrmDIRevision* w = OpenWithRevision(1);

@@ -76,12 +76,7 @@ TfrmDIRevision::TfrmDIRevision(const TWindowContext& context, QWidget* parent)
   p->layout()->addWidget(chbOnePart);
   connect(chbOnePart, &QCheckBox::clicked, this, &TfrmDIRevision::chbOnePartClick);
 
-  fdsContents->AfterScroll.Add([this](TFbDataSet& ds) {
-    // Several counters work on one revision: the line arrived at shows what is stored now.
-    if (ds.State() == TFbDataSetState::Browse && ds.RecNo() >= 0 && !ds.RefreshSQL().isEmpty())
-      ds.Refresh();
-    ShowLinePart();
-  });
+  fdsContents->AfterScroll.Add([this](TFbDataSet&) { ShowLinePart(); });
   connect(fdsHeaders, &TFbDataSet::MasterRowSettled, this, [this] { RefillParts(); });
   connect(edbGroupTree, &QTreeWidget::currentItemChanged, this, [this] { GroupSelected(); });
   // Shortages red, surpluses in the highlight colour; deleted lines as the base shows them.
