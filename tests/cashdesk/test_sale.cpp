@@ -666,17 +666,16 @@ TEST_F(SaleScreen, typing_into_the_code_cell_of_the_grid_scans_the_code) {
 // A goods id typed into the TOVAR_ID cell sells the code the goods first moved under; goods
 // that never moved sell their first registered code.
 TEST_F(SaleScreen, a_typed_goods_id_sells_the_code_of_its_first_movement) {
-  Exec(
-      "insert into r_tovar (id, name, ttype, measure_id, divisible) values (9631, 'Кефір', 1, 1, "
-      "0)");
-  for (const auto& [id, code] : {std::pair{9631, "4820000096310"}, {9632, "4820000096327"}}) {
-    Exec("insert into c_aggrtovar (id, tovar_id, tovar_code) values (:I, 9631, :C)",
-         {{"I", id}, {"C", QString::fromLatin1(code)}});
-    Exec(
-        "insert into r_prices (id, tovar_id, tovar_code, tovar_price, sell_price) values (:I, "
-        "9631, :C, 10, 12)",
-        {{"I", id}, {"C", QString::fromLatin1(code)}});
-  }
+  KorvenaTest::RunIsql(QStringLiteral(
+      "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (9631, 'Кефір', 1, 1, "
+      "0);"
+      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (9631, 9631, '4820000096310');"
+      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (9632, 9631, '4820000096327');"
+      "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (9631, "
+      "9631, '4820000096310', 10, 12);"
+      "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (9632, "
+      "9631, '4820000096327', 10, 12);"
+      "COMMIT;"));
   Sale->TypeGoodsID(QStringLiteral("9631"));
   EXPECT_EQ(Lines(), QStringList{"4820000096310 x 1 = 12.00"}) << "no movement yet";
   Sale->CreateNewCheck();
