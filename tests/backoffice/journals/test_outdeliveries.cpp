@@ -171,9 +171,10 @@ TEST_F(OutDeliveries, an_open_delivery_or_receipt_becomes_its_buyers_goods_credi
       "insert into vw_out_check (id, number, ext_contragent, storage, cachedesk) values (:ID, "
       "'Ч-5', :C, 1, 0)",
       {{"ID", receipt}, {"C", kBuyer}});
-  Exec("insert into vw_out_checkbody (check_id, tovar_id, amount, out_price) values (:ID, 1001, 1, "
-       "15)",
-       {{"ID", receipt}});
+  Exec(
+      "insert into vw_out_checkbody (check_id, tovar_id, amount, out_price) values (:ID, 1001, 1, "
+      "15)",
+      {{"ID", receipt}});
   EXPECT_EQ(Convert(receipt, 3, 19).toInt(), kBuyer);
   EXPECT_EQ(credit(kBuyer), "1001:2.000:15.00 1002:1.000:6.50 1001:1.000:15.00");
   EXPECT_EQ(Scalar("select deleted from out_check where id = :D", {{"D", receipt}}).toInt(), 1);
