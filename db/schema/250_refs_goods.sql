@@ -5,8 +5,8 @@
 --     code is unique (deleted rows included, so restoring one never makes a duplicate) and its
 --     name and alias are never blank;
 --   * every stored state of a counterparty is written to H_CONTRAGENTS by trigger;
---   * bonus sums are S_DISCOUNTS rows; GET_REDUCE_SYSTEM_FOR_CAGENT lists them for now (the
---     discount rules of the cash desk extend it).
+--   * bonus sums are S_DISCOUNTS rows; GET_REDUCE_SYSTEM_FOR_CAGENT lists them here, and with
+--     the client's discount rules once those exist (571_reducesystem_client.sql).
 
 -- Two live or deleted counterparties never share a card code; an empty code is no code.
 CREATE UNIQUE INDEX UX_R_CONTRAGENTS_CODE_EAN8 ON R_CONTRAGENTS COMPUTED BY (NULLIF(TRIM(CODE_EAN8), ''));

@@ -402,6 +402,10 @@ BEGIN
       INTO :STORAGE, :CAGENT, :DOC_DATE, :SLL_SUMM;
     IF (STORAGE IS NULL) THEN
       EXCEPTION E_USER REFUSAL_TEXT('ERROR_DOC_NO_STORAGE');
+    -- The goods would leave with nobody owing for them ("Всі" is no buyer either).
+    IF (CAGENT IS NULL OR CAGENT <= 0) THEN
+      EXCEPTION E_USER 'ERROR_DOC_NO_BUYER' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'У видатковій накладній не вказано покупця: провести її неможливо.';
     INSERT INTO M_TOVAR (ID, DOC_TYPE, DOC_ID, POS_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, SND_STORAGE)
       SELECT GEN_ID(GEN_M_TOVAR_ID, 1), 2, :DOC_ID, B.ID, B.TOVAR_ID, COALESCE(B.TOVAR_CODE, ''),
              B.AMOUNT, B.SLL_PRICE, :STORAGE

@@ -84,6 +84,12 @@ BEGIN
     DO
       IF (P IS NOT NULL) THEN
         INSERT INTO INC_PRICEBODY (PRICE_ID, TOVAR_ID, PRICE_1) VALUES (:PRICE_ID, :TOVAR, :P);
+  -- The header came first so that method 16 can pass it over; with no line it is no list.
+  IF (NOT EXISTS (SELECT 1 FROM INC_PRICEBODY WHERE PRICE_ID = :PRICE_ID)) THEN
+  BEGIN
+    DELETE FROM INC_PRICE WHERE ID = :PRICE_ID;
+    PRICE_ID = 0;
+  END
 END^
 
 -- Orders generated for a supplier (of the internal counterparty INT_CA, by USER_ID). Automatic: the goods this supplier delivered whose stock is

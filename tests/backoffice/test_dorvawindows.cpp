@@ -161,6 +161,36 @@ TEST_F(DorvaShowDocument,
   }
 }
 
+// A conversion target a stock or sales journal offers is one the database can make: its
+// procedure exists (a payment order, 8, is the payment dialog's, not the database's). The
+// cafe's production sheet (24) is the cafe's.
+TEST_F(DorvaShowDocument, every_offered_conversion_has_its_procedure) {
+  LoginAs(4);
+  QStringList missing;
+  int offered = 0;
+  for (const TDorvaWindowKind& kind : DorvaWindowKinds()) {
+    if (kind.DocumentType == 24 || !Main()->WindowEntryFor(QLatin1String(kind.Window))) continue;
+    Main()->ShowDocument(0, kind.DocumentType, {}, {}, 0);
+    const QList<QMdiSubWindow*> subs = Main()->MdiArea()->subWindowList();
+    auto* child = subs.isEmpty() ? nullptr : qobject_cast<TfrmParentChild*>(subs.first()->widget());
+    for (int target : child ? child->ConvertDocs() : QList<int>()) {
+      if (target == 8) continue;
+      ++offered;
+      const QString name =
+          QStringLiteral("CONVERT_DOC_%1_TO_%2").arg(child->DocumentType()).arg(target);
+      if (TFbQuery::SelectValue(Main()->fdbMain(), Main()->ftrRead(),
+                                QStringLiteral("select count(*) from RDB$PROCEDURES where "
+                                               "RDB$PROCEDURE_NAME = :N"),
+                                {{QStringLiteral("N"), name}})
+              .toInt() == 0)
+        missing << QString::fromLatin1(kind.Window) + QStringLiteral(": ") + name;
+    }
+    KorvenaTest::CloseChildWindows(Main());
+  }
+  EXPECT_GT(offered, 0);
+  EXPECT_EQ(missing, QStringList()) << missing.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DorvaShowDocument,
        a_journal_is_given_its_id_storage_and_period_and_each_call_opens_another) {
   RegisterProbe("TfrmDIDelivery");

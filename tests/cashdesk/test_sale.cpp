@@ -53,6 +53,23 @@ TEST_F(SaleScreen, the_receipts_time_reads_in_hours_and_minutes) {
             at.toString(QStringLiteral("HH:mm")));
 }
 
+// After today's handover the list shows tomorrow: F9 and a scan make receipts of tomorrow, which
+// the list shows and today's closed cash does not meet.
+TEST_F(SaleScreen, after_the_cash_handover_new_receipts_count_tomorrow_and_stay_in_the_list) {
+  const QString today =
+      QStringLiteral("select count(*) from OUT_CHECK where DOC_DATE = current_date");
+  const int before = Scalar(today).toInt();
+  Sale->SetCashPassed(true);
+  EXPECT_EQ(Sale->fdsHeaders->RecordCount(), 0);
+  Sale->CreateNewCheck();
+  Sale->ScanInput(QString::fromLatin1(kMilk));
+  EXPECT_EQ(Sale->fdsHeaders->RecordCount(), 1);
+  EXPECT_EQ(Sale->fdsHeaders->FieldValue(QStringLiteral("DOC_DATE")).toDate(),
+            QDate::currentDate().addDays(1));
+  EXPECT_EQ(Lines(), QStringList{"4820000000024 x 1 = 39.90"});
+  EXPECT_EQ(Scalar(today).toInt(), before) << "no receipt of today the list does not show";
+}
+
 TEST_F(SaleScreen, an_unknown_code_is_reported_and_leaves_no_line) {
   Sale->ScanInput(QString::fromLatin1(kMilk));
   EXPECT_TRUE(Aborted([&] { Sale->ScanInput(QStringLiteral("4820000099999")); }));
@@ -644,6 +661,30 @@ TEST_F(SaleScreen, typing_into_the_code_cell_of_the_grid_scans_the_code) {
   EXPECT_EQ(Lines(), (QStringList{"4820000000024 x 1 = 39.90", "2000000000123 x 1 = 10.00",
                                   "48200011 x 1 = 14.00"}))
       << "the typed text is no code of the milk";
+}
+
+// A goods id typed into the TOVAR_ID cell sells the code the goods first moved under; goods
+// that never moved sell their first registered code.
+TEST_F(SaleScreen, a_typed_goods_id_sells_the_code_of_its_first_movement) {
+  KorvenaTest::RunIsql(QStringLiteral(
+      "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (9631, 'Кефір', 1, 1, "
+      "0);"
+      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (9631, 9631, '4820000096310');"
+      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (9632, 9631, '4820000096327');"
+      "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (9631, "
+      "9631, '4820000096310', 10, 12);"
+      "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (9632, "
+      "9631, '4820000096327', 10, 12);"
+      "COMMIT;"));
+  Sale->TypeGoodsID(QStringLiteral("9631"));
+  EXPECT_EQ(Lines(), QStringList{"4820000096310 x 1 = 12.00"}) << "no movement yet";
+  Sale->CreateNewCheck();
+  Sale->ScanInput(QStringLiteral("4820000096327"));
+  Sale->edtPayed->setText(QStringLiteral("20,00"));
+  Sale->CommitCheck();
+  Sale->CreateNewCheck();
+  Sale->TypeGoodsID(QStringLiteral("9631"));
+  EXPECT_EQ(Lines(), QStringList{"4820000096327 x 1 = 12.00"});
 }
 
 TEST_F(SaleScreen, bookmarks_of_the_desk_show_in_their_slots_and_add_their_goods) {

@@ -157,7 +157,9 @@ TEST(BehaviourDefaults, each_key_a_program_reads_falls_back_to_what_its_generate
   }
   {
     SCOPED_TRACE("vimo");
-    CheckFallbacks<TfrmVimoMain>("vimo");
+    // A till without its generated layer asks a login for each new receipt.
+    CheckFallbacks<TfrmVimoMain>("vimo",
+                                 {"cashdesk.strict_new_check: written false, missing reads true"});
   }
   {
     SCOPED_TRACE("tavlin");

@@ -395,6 +395,10 @@ void TfrmConfEditor::btnDeleteClick() {
 }
 
 void TfrmConfEditor::LoadFromFile(const QString& fileName) {
+  if (edtConfig->isReadOnly()) {
+    ShowWarning(QStringLiteral("Цей блок лише для читання: файл у нього не завантажено."), this);
+    return;
+  }
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
     ShowError(QStringLiteral("Не вдалося відкрити файл ") + fileName, this);

@@ -76,6 +76,8 @@ void TfrmConfEditor::RunSearch(bool replace, bool backwards) {
 
 int TfrmConfEditor::ReplaceAsking(const QString& text, const QString& replacement,
                                   const TSearchOptions& options) {
+  // A read-only block changes on no path, as the replace-all one refuses it too.
+  if (edtConfig->isReadOnly()) return 0;
   QTextDocument* doc = edtConfig->document();
   const QTextCursor caret = edtConfig->textCursor();
   // The scope's ends are cursors, so they follow the replacements made inside it.

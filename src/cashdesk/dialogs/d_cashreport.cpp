@@ -17,7 +17,12 @@
 
 namespace {
 
-QString Digits(const TDecimal& v) { return QStringLiteral("%1").arg(UserNumberText(v, 2), 20); }
+QString Digits(const TDecimal& v, int decimals = 2) {
+  return QStringLiteral("%1").arg(UserNumberText(v, decimals), 20);
+}
+
+// The figures that count things rather than money: shown without decimals.
+bool IsCountFigure(const QString& desc) { return desc.trimmed() == QStringLiteral("Чеків"); }
 
 QLabel* ReportLabel(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);
@@ -99,8 +104,11 @@ void TdlgCashReport::RefreshReport() {
   q.SetParam(QStringLiteral("C"), main->Session().CachedeskID());
   q.SetParam(QStringLiteral("D"), FDay);
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
-    results += q.FieldByName(QStringLiteral("OUT_DESC")).AsString() + QLatin1Char('\n');
-    digits += Digits(q.FieldByName(QStringLiteral("OUT_VALUE")).AsDecimal()) + QLatin1Char('\n');
+    const QString desc = q.FieldByName(QStringLiteral("OUT_DESC")).AsString();
+    results += desc + QLatin1Char('\n');
+    digits += Digits(q.FieldByName(QStringLiteral("OUT_VALUE")).AsDecimal(),
+                     IsCountFigure(desc) ? 0 : 2) +
+              QLatin1Char('\n');
   }
   q.Close();
   lblResults->setText(results);

@@ -83,7 +83,9 @@ void TdlgShowCheck::SetCheckID(int id) {
                  : QStringLiteral("Фіскальний чек ") +
                        q.FieldByName(QStringLiteral("ORDERTAXNUM")).AsString() +
                        QStringLiteral(" №") + number;
-    header += QStringLiteral(". Клієнт ") + q.FieldByName(QStringLiteral("EXT_CALIAS")).AsString();
+    // A receipt without a named client gets no dangling "Клієнт".
+    const QString client = q.FieldByName(QStringLiteral("EXT_CALIAS")).AsString().trimmed();
+    if (!client.isEmpty()) header += QStringLiteral(". Клієнт ") + client;
   }
   q.Close();
   pnlHeaderinfo->setText(header);
@@ -95,6 +97,15 @@ void TdlgShowCheck::FormShow() {
     resize(qRound(area.width() * 0.8), qRound(area.height() * 0.8));
   }
   TfrmParentDlg::FormShow();
+  // A place that would put part of it beyond the screen's edges gives way to the centre.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    if (!area.contains(frame)) {
+      frame.moveCenter(area.center());
+      move(frame.topLeft());
+    }
+  }
 }
 
 TdlgShowCheck* dlgShowCheck(const TWindowContext& context) {

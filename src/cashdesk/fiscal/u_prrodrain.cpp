@@ -85,6 +85,7 @@ bool TPRRODrainThread::WaitKick(int ms) {
 void TPRRODrainThread::run() {
   setObjectName(QStringLiteral("PRRODrainThread"));
   int waitMs = FTiming.IdleMs;
+  int errorMs = 0;  // the pause after the last of a run of errors; 0 outside such a run
   bool first = true;
   while (!FStop) {
     WaitKick(first ? 0 : waitMs);
@@ -125,13 +126,18 @@ void TPRRODrainThread::run() {
           if (FUIRefresh) QMetaObject::invokeMethod(this, FUIRefresh, Qt::QueuedConnection);
         }
       } while (outcome == drRegistered && !FStop);
+      if (outcome != drError) errorMs = 0;
       switch (outcome) {
         case drRetryable:
           waitMs = FTiming.RetryMs;
           break;
         case drRejected:
-        case drError:
           waitMs = FTiming.BlockedMs;
+          break;
+        case drError:
+          errorMs = errorMs == 0 ? FTiming.ErrorFirstMs
+                                 : int(qMin<qint64>(qint64(errorMs) * 2, FTiming.BlockedMs));
+          waitMs = qMin(errorMs, FTiming.BlockedMs);
           break;
         default:
           waitMs = FTiming.IdleMs;

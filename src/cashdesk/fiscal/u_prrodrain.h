@@ -23,7 +23,10 @@ using TPRROUIRefreshProc = std::function<void()>;
 struct TPRRODrainTiming {
   int IdleMs = 30000;      // nothing to send, a shift of 0, or an exception
   int RetryMs = 5000;      // the service did not answer
-  int BlockedMs = 600000;  // rejected or error: the head document blocks the register
+  int BlockedMs = 600000;  // rejected: the head document blocks the register
+  // An error (the service's HTTP 500, a document it could not take) may pass later: retried
+  // after 30 s, the pause doubling with each further error up to BlockedMs.
+  int ErrorFirstMs = 30000;
 };
 
 struct TPRRODrainConnection {

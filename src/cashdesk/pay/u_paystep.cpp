@@ -117,7 +117,15 @@ nlohmann::ordered_json BuildPaymentsArray(TfrmParentMain* main, int checkId) {
   q.SetSQL(
       QStringLiteral("select payformnm, pay_sum, provided, remains from rro_payforms(:cid, 0)"));
   q.SetParam(QStringLiteral("cid"), checkId);
-  const auto number = [](const TFbField& f) { return PellixNumber(f.AsDecimal()); };
+  // The procedure gives the sums as the fiscal service takes them, unsigned; the printed return
+  // carries its total negative, and its payments with the same sign.
+  const bool refund =
+      DecimalValue(CashScalar(main->ftrRead(),
+                              QStringLiteral("select SLL_SUMM from OUT_CHECK where ID = :cid"),
+                              {{QStringLiteral("cid"), checkId}})) < TDecimal();
+  const auto number = [refund](const TFbField& f) {
+    return PellixNumber(refund ? -f.AsDecimal() : f.AsDecimal());
+  };
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
     nlohmann::ordered_json item;
     item["name"] = q.FieldByName(QStringLiteral("PAYFORMNM")).AsString().toStdString();

@@ -517,16 +517,24 @@ QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) co
   return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
 }
 
+bool TfrmCashdesk::StrictNewCheck() const {
+  // A missing key asks for the login: the generated default layer writes it off, so only a
+  // settings tree without that layer meets this default.
+  return Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
+}
+
 void TfrmCashdesk::CreateNewCheck() {
-  // The receipt rules fall back to what the generated default layer writes: off.
-  const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
+  const bool strict = StrictNewCheck();
   if (strict && !LoginAsProgramUser(Context())) return;
   SettleLines();
   fdsHeaders->FullRefresh();
   fdsHeaders->Append();
   fdsHeaders->SetFieldValue(QStringLiteral("ID"),
                             fdsHeaders->Database()->GenId(QStringLiteral("GEN_OUT_CHECK_ID")));
-  fdsHeaders->SetFieldValue(QStringLiteral("DOC_DATE"), QDate::currentDate());
+  // After today's handover the list shows tomorrow only: a receipt made now counts tomorrow,
+  // where the list shows it and today's closed cash does not take it.
+  fdsHeaders->SetFieldValue(QStringLiteral("DOC_DATE"),
+                            QDate::currentDate().addDays(FCashPassed ? 1 : 0));
   fdsHeaders->SetFieldValue(QStringLiteral("DOC_TIME"), QTime::currentTime());
   fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 0);
   fdsHeaders->SetFieldValue(QStringLiteral("DELETED"), 0);
@@ -555,7 +563,7 @@ void TfrmCashdesk::CommitCheck() {
   if (!HasCheck() || CheckClosed()) return;
   TSettingsNode b = Behaviour();
   const std::optional<TPayStepChoice> payment = AskCommitPayment();
-  const bool strictNew = b.GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
+  const bool strictNew = StrictNewCheck();
   if (b.GetBoolByPath(QStringLiteral("cashdesk.strict_close_check"), false)) {
     const std::optional<TDecimal> paid = ParseTypedSum(edtPayed->text());
     const TDecimal sum =
@@ -655,8 +663,7 @@ void TfrmCashdesk::CloseCheckByWorker(int WorkerID) {
 
 void TfrmCashdesk::DeleteCheck() {
   TfrmParentMain* main = RequireHost().MainForm();
-  // The receipt rules fall back to what the generated default layer writes: off.
-  const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
+  const bool strict = StrictNewCheck();
   if (strict && !LoginAsProgramUser(Context())) return;
   if (!HasCheck()) return;
   const qint64 id = CheckID();

@@ -162,6 +162,8 @@ class TfrmCashdesk : public TfrmParentChild, private TSaleScreenSide {
 
  private:
   TSettingsNode Behaviour() const;
+  // `cashdesk.strict_new_check`: a login for each new receipt (and for closing another's).
+  bool StrictNewCheck() const;
   static QString Money(const QVariant& v);
   // The first column of the first row of a select on the main read transaction.
   QVariant Value1(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) const;

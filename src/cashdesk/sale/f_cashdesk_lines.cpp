@@ -231,11 +231,19 @@ void TfrmCashdesk::TypeGoodsID(const QString& text) {
   bool ok = false;
   const int id = text.trimmed().toInt(&ok);
   if (!ok) return;
-  const QString code =
-      Value1(QStringLiteral(
-                 "select first 1 tovar_code from c_aggrtovar where tovar_id = :ID order by id"),
-             {{QStringLiteral("ID"), id}})
+  // The code the goods moved under first; goods that never moved have none there, so their
+  // first registered code stands in.
+  QString code =
+      Value1(
+          QStringLiteral("select first 1 tovar_code from m_tovar where tovar_id = :ID order by id"),
+          {{QStringLiteral("ID"), id}})
           .toString();
+  if (code.isEmpty())
+    code =
+        Value1(QStringLiteral(
+                   "select first 1 tovar_code from c_aggrtovar where tovar_id = :ID order by id"),
+               {{QStringLiteral("ID"), id}})
+            .toString();
   if (!code.isEmpty()) ScanBarcode(code);
 }
 

@@ -367,7 +367,7 @@ void TSaleFiscal::CheckOpenRROShift() {
   const TPRROSubmitResult r = FPRRO->SubmitAndWait(opening);
   if (r.Outcome == poRetryable) {
     LogLine(llWarn, QStringLiteral("Shift open queued (server not responding within %1 ms): %2")
-                        .arg(2000)
+                        .arg(5000)
                         .arg(r.Message));
   } else if (!r.Succeeded()) {
     RefreshShiftInfo();
@@ -516,8 +516,8 @@ void TSaleFiscal::btnPrintFiscalCheckClick() {
   if (!AskYesNo(QStringLiteral("Ви справді хочете роздрукувати фіскальний чек?"), FWidgets.Screen))
     return;
   const TFbParamList check = {{QStringLiteral("ID"), id}};
-  // Excise goods: the register needs the licence, and the entrepreneur must have bought each
-  // of them (a committed delivery to the receipt's internal counterparty).
+  // Excise goods: the register needs the licence, and the entrepreneur must have bought every
+  // goods of such a receipt (a committed delivery to the receipt's internal counterparty).
   const QString exciseLines = QStringLiteral(
       "from out_checkbody b where b.check_id = :ID and coalesce(b.deleted, 0) = 0 and "
       "exists(select 1 from "
@@ -529,17 +529,15 @@ void TSaleFiscal::btnPrintFiscalCheckClick() {
     if (!pellix->RROExciseEnabled())
       ShowMessageAndAbort(QStringLiteral("Це робоче місце не може продавати фіскальні товари."));
     TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(
-        QStringLiteral(
-            "select first 1 coalesce(g.name, b.tovar_code) from out_checkbody b join out_check h "
-            "on h.id = "
-            "b.check_id left join r_tovar g on g.id = b.tovar_id where b.id in (select b.id ") +
-        exciseLines +
-        QStringLiteral(
-            ") and not exists(select 1 from inc_deliverybody l join inc_delivery d on d.id = "
-            "l.delivery_id "
-            "where l.tovar_id = b.tovar_id and coalesce(l.deleted, 0) = 0 and d.commited = 1 and "
-            "d.int_contragent = h.int_contragent)"));
+    q.SetSQL(QStringLiteral(
+        "select first 1 coalesce(g.name, b.tovar_code) from out_checkbody b join out_check h "
+        "on h.id = "
+        "b.check_id left join r_tovar g on g.id = b.tovar_id where b.check_id = :ID and "
+        "coalesce(b.deleted, 0) = 0 "
+        "and not exists(select 1 from inc_deliverybody l join inc_delivery d on d.id = "
+        "l.delivery_id "
+        "where l.tovar_id = b.tovar_id and coalesce(l.deleted, 0) = 0 and d.commited = 1 and "
+        "d.int_contragent = h.int_contragent)"));
     q.SetParams(check);
     q.ExecQuery();
     const QString never = q.Eof() ? QString() : q.Field(0).AsString();

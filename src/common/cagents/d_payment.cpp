@@ -187,10 +187,7 @@ void TdlgPayment::FillAccounts() {
 void TdlgPayment::SetPaymentID(int id) {
   WithSave = {};
   FillAccounts();
-  if (id < 0) {
-    // A new call starts from the defaults: nothing of the previous payment carries over.
-    FNew = true;
-    FPaymentID = int(RequireHost().fdbMain()->GenId(QStringLiteral("GEN_M_MONEY_ID")));
+  const auto clear = [this] {
     SetSenderID(-1);
     SetReceiverID(-1);
     SetSumm(0);
@@ -205,6 +202,12 @@ void TdlgPayment::SetPaymentID(int id) {
     SetDtID(-1);
     SetKtID(-1);
     SetZeroCalcs(false);
+  };
+  if (id < 0) {
+    // A new call starts from the defaults: nothing of the previous payment carries over.
+    FNew = true;
+    FPaymentID = int(RequireHost().fdbMain()->GenId(QStringLiteral("GEN_M_MONEY_ID")));
+    clear();
     FUserID = RequireHost().Session().UserID();
     btnOK->setEnabled(true);
     return;
@@ -222,6 +225,11 @@ void TdlgPayment::SetPaymentID(int id) {
   q.ExecQuery();
   if (q.Eof()) {
     q.Close();
+    // Nothing of an earlier payment stays on screen, and nothing is there to save.
+    clear();
+    FUserID = -1;
+    btnOK->setEnabled(false);
+    ShowWarning(QStringLiteral("Платіж не знайдено: можливо, його вже видалили."), this);
     return;
   }
   const auto intOr = [&](const char* f, int def) {

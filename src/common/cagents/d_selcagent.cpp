@@ -14,11 +14,12 @@
 #include "ui/u_commands.h"
 
 namespace {
+// The "Всі" row (−1) is no counterparty to pick: picking it would change nothing.
 const QString kCagentSelect = QStringLiteral(
     "select ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, CTYPE, "
     "CODE_EAN8, MEM_DATE "
-    "from R_CONTRAGENTS where DELETED = 0%1 order by CTYPE, ALIAS");
-}
+    "from R_CONTRAGENTS where DELETED = 0 and ID >= 0%1 order by CTYPE, ALIAS");
+}  // namespace
 
 TdlgSelCAgent::TdlgSelCAgent(const TWindowContext& context, QWidget* parent)
     : TfrmParentDlg(context, parent) {

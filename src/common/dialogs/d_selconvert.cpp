@@ -252,6 +252,8 @@ void TdlgSelConvert::btnOKClick() {
   if (target == 8) {
     SaveFormSettings();
     if (!PreparePayment()) return;
+    // A payment is a conversion's OK too: the next one starts with the program's user.
+    FUserID = 0;
     TfrmParentDlg::btnOKClick();
     return;
   }

@@ -47,6 +47,12 @@ void TfrmParentDoc::btnAddContragentClick() {
 void TfrmParentDoc::btnChangeContragentClick() {
   const int current = GetExtCagent();
   if (current < 0 && fdsContragents->RecNo() < 0) return;
+  // The "Всі" row stands for every counterparty: it has no card, and −1 is the card's "new".
+  if (current < 0) {
+    ShowWarning(QStringLiteral("Рядок \"Всі\" означає всіх контрагентів, його не можна змінити."),
+                this);
+    return;
+  }
   auto& dialogs = SharedDialogs();
   if (!dialogs.EditCagent)
     return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));

@@ -12,9 +12,11 @@ void RegisterGoodsDialogs() {
                          const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
     TdlgSelTovar* dlg = dlgSelTovar(context);
     dlg->SetAllowEdits(request.AllowEdits);
+    // The code the catalogue lacks is the web search's: a search box holding it would show an
+    // empty list, and the one shared picker would keep it for the next caller.
     dlg->SetQueryCode(request.QueryText);
+    if (!dlg->edtSearch->text().isEmpty()) dlg->SetSearchText(QString());
     if (request.TovarID > 0) dlg->SetTovarID(request.TovarID);
-    if (!request.QueryText.isEmpty()) dlg->SetSearchText(request.QueryText);
     if (dlg->ShowModal() != mrOk || dlg->TovarID() <= 0) return std::nullopt;
     return TGoodsPick{dlg->TovarID(), dlg->TovarCode(), dlg->TovarName(), dlg->TovarSerial()};
   };

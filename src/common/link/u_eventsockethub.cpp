@@ -63,6 +63,15 @@ TSocketThread* TEventSocketHub::NewSocket(const QString& host, const QString& po
           Qt::QueuedConnection);
   connect(t, &TSocketThread::Disconnected, this, &TEventSocketHub::SocketDisconnected,
           Qt::QueuedConnection);
+  // A line is framed within one connection: what a dropped one left unfinished is never glued to
+  // the next one's first line. Queued like the data, so it lands between the two connections'.
+  connect(
+      t, &TSocketThread::ConnectionEstablished, this,
+      [t] {
+        t->FReceiveBuffer.clear();
+        t->FDiscardingLine = false;
+      },
+      Qt::QueuedConnection);
   t->start();
   return t;
 }
@@ -162,8 +171,9 @@ void TEventSocketHub::HandleLine(TSocketThread* thread, const QByteArray& line) 
   }
   auto j = nlohmann::json::parse(decoded.toStdString(), nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
+    // A warning: a line lost here may be a scan the cashier will miss.
     LogLine(
-        llDebug,
+        llWarn,
         QStringLiteral("Ignoring non-JSON socket message: %1").arg(KeepPrintableASCII(decoded)));
     return;
   }

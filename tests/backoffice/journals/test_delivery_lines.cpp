@@ -25,20 +25,21 @@ QStringList Serials(int doc) {
 }
 }  // namespace
 
-TEST(SerialRun, is_offered_only_for_serials_of_one_shape_with_numeric_tails) {
+TEST(SerialRun, is_offered_for_serials_of_one_shape_and_made_only_of_numeric_tails) {
   struct {
     const char* Previous;
     const char* Scanned;
     bool Offered;
     qint64 From, To;
     const char* Prefix;
+    bool BadTail = false;
   } cases[] = {
       {"SN00015", "SN00012", true, 12, 15, "SN"},
       {"SN00012", "SN00015", true, 12, 15, "SN"},
       {"SN00015", "SN00015", true, 15, 15, "SN"},
       {"A19999", "A20001", false, 0, 0, ""},  // the text before the last four differs
-      {"SN0001X", "SN00012", false, 0, 0, ""},
-      {"SN-0012", "SN-0015", false, 0, 0, ""},  // a sign is no digit
+      {"SN0001X", "SN00012", true, 0, 0, "", true},
+      {"SN-0012", "SN-0015", true, 0, 0, "", true},  // a sign is no digit
       {"", "SN00012", false, 0, 0, ""},
       {"SN00012", "SN000123", false, 0, 0, ""},
       {"0012", "0015", false, 0, 0, ""},  // too short for a five-digit tail
@@ -48,7 +49,9 @@ TEST(SerialRun, is_offered_only_for_serials_of_one_shape_with_numeric_tails) {
     const TSerialRun run =
         SerialRunBetween(QString::fromLatin1(c.Previous), QString::fromLatin1(c.Scanned));
     EXPECT_EQ(run.Offered, c.Offered);
-    if (!c.Offered) continue;
+    EXPECT_EQ(!run.Error.isEmpty(), c.BadTail);
+    if (c.BadTail) EXPECT_EQ(run.Count(), 0);
+    if (!c.Offered || c.BadTail) continue;
     EXPECT_EQ(run.From, c.From);
     EXPECT_EQ(run.To, c.To);
     EXPECT_EQ(run.Prefix, QString::fromLatin1(c.Prefix));
@@ -84,6 +87,23 @@ TEST_F(DeliveryLines, a_serial_run_stores_each_number_once_and_counts_what_was_s
   EXPECT_EQ(Serials(doc).size(), 4);
   EXPECT_EQ(w->fdsContents->FieldValue("SERIALS").toInt(), 4);
   EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Занесено серійних номерів: 0"));
+}
+
+// A would-be run whose tails are no numbers is asked about too: Yes stores nothing of it, No
+// stores the scan alone.
+TEST_F(DeliveryLines, a_run_with_a_tail_that_is_no_number_is_asked_and_stores_nothing_on_yes) {
+  TScriptedMessages messages;
+  const int doc = MakeDelivery({{1001, 4, 10}});
+  TfrmDIDelivery* w = OpenDelivery(doc);
+  w->ScanInput(QStringLiteral("SN0001X"));
+  w->ScanInput(QStringLiteral("SN00012"));  // Yes
+  EXPECT_EQ(messages.Texts(), QStringList{"Попередній відсканований серійний номер 'SN0001X'\n"
+                                          "Щойно відсканований серійний номер 'SN00012'\n"
+                                          "Ви хочете занести в базу всі проміжні серійні номери?"});
+  EXPECT_EQ(Serials(doc), QStringList{"SN0001X"});
+  messages.SetDefault({TMsgAnswer::No, {}});
+  w->ScanInput(QStringLiteral("SN00012"));
+  EXPECT_EQ(Serials(doc), (QStringList{"SN00012", "SN0001X"}));
 }
 
 TEST_F(DeliveryLines, single_serials_are_refused_twice_and_reported_on_the_status_line) {

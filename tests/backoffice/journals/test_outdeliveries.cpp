@@ -148,6 +148,56 @@ TEST_F(OutDeliveries, delete_marks_copy_duplicates_convert_makes_a_bill_and_prin
   EXPECT_EQ(FindRowOf(w->fdsHeaders, doc), -1);
 }
 
+// Goods credit offered from a delivery or a receipt is made: the open document's goods become
+// its buyer's credit once, and the document leaves the journal; a committed document, one
+// without a buyer and a return are refused.
+TEST_F(OutDeliveries, an_open_delivery_or_receipt_becomes_its_buyers_goods_credit_once) {
+  const auto credit = [](int buyer) {
+    return Scalar(
+               "select coalesce(list(tovar_id || ':' || tovar_amount || ':' || tovar_sll, ' '), "
+               "'') from (select * from s_tovarcredyt where cagent_id = :C order by id)",
+               {{"C", buyer}})
+        .toString();
+  };
+  Exec("delete from s_tovarcredyt where cagent_id = :C", {{"C", kBuyer}});
+  const qint64 doc = MakeOutDelivery(kBuyer, {{1001, 2, 15, 1}, {1002, 1, 6.5, 1}});
+  EXPECT_EQ(Convert(doc, 2, 19).toInt(), kBuyer);
+  EXPECT_EQ(credit(kBuyer), "1001:2.000:15.00 1002:1.000:6.50");
+  EXPECT_EQ(Scalar("select deleted from out_delivery where id = :D", {{"D", doc}}).toInt(), 1);
+  EXPECT_FALSE(DbErrorOf([&] { Convert(doc, 2, 19); }).isEmpty()) << "converted once";
+
+  const int receipt = Scalar("select gen_id(gen_out_check_id, 1) from rdb$database").toInt();
+  Exec(
+      "insert into vw_out_check (id, number, ext_contragent, storage, cachedesk) values (:ID, "
+      "'Ч-5', :C, 1, 0)",
+      {{"ID", receipt}, {"C", kBuyer}});
+  Exec(
+      "insert into vw_out_checkbody (check_id, tovar_id, amount, out_price) values (:ID, 1001, 1, "
+      "15)",
+      {{"ID", receipt}});
+  EXPECT_EQ(Convert(receipt, 3, 19).toInt(), kBuyer);
+  EXPECT_EQ(credit(kBuyer), "1001:2.000:15.00 1002:1.000:6.50 1001:1.000:15.00");
+  EXPECT_EQ(Scalar("select deleted from out_check where id = :D", {{"D", receipt}}).toInt(), 1);
+
+  const qint64 committed = MakeOutDelivery(kBuyer, {{1001, 1, 15, 1}});
+  Exec("update VW_OUT_DELIVERY set COMMITED = 1 where ID = :D", {{"D", committed}});
+  const qint64 nobody = MakeOutDelivery(kSystem, {{1001, 1, 15, 1}});
+  const qint64 refund = MakeOutDelivery(kBuyer, {{1001, -1, 15, 1}});
+  const struct {
+    const char* Name;
+    qint64 Doc;
+    const char* Text;
+  } refused[] = {{"committed", committed, "Проведений документ не заноситься"},
+                 {"no buyer", nobody, "не вказано покупця"},
+                 {"a return", refund, "Повернення не заноситься"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.Name);
+    const QString error = DbErrorOf([&] { Convert(r.Doc, 2, 19); });
+    EXPECT_TRUE(error.contains(QString::fromUtf8(r.Text))) << error.toStdString();
+  }
+  EXPECT_EQ(credit(kBuyer), "1001:2.000:15.00 1002:1.000:6.50 1001:1.000:15.00");
+}
+
 TEST_F(OutDeliveries, a_changed_selling_price_becomes_the_buyers_rule_once_the_line_is_saved) {
   TScriptedMessages messages;
   const qint64 doc = MakeOutDelivery(kBuyer, {{1001, 1, 15, 1}});

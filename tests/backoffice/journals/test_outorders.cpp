@@ -125,10 +125,10 @@ TEST(SupplierOrderStock, the_saved_lines_stock_message_uses_the_exact_stock) {
   };
   const TCase cases[] = {
       {"0", QStringLiteral("На даний момент немає товару 'Молоко'")},
-      {"0.4", QStringLiteral("На даний момент є 0,4 одиниць товару 'Молоко'")},
-      {"12", QStringLiteral("На даний момент є 12 одиниць товару 'Молоко'")},
-      {"12.500", QStringLiteral("На даний момент є 12,5 одиниць товару 'Молоко'")},
-      {"-3", QStringLiteral("На даний момент є -3 одиниць товару 'Молоко'")},
+      {"0.4", QStringLiteral("На даний момент є 0,4 одиниць товару товару 'Молоко'")},
+      {"12", QStringLiteral("На даний момент є 12 одиниць товару товару 'Молоко'")},
+      {"12.500", QStringLiteral("На даний момент є 12,5 одиниць товару товару 'Молоко'")},
+      {"-3", QStringLiteral("На даний момент є -3 одиниць товару товару 'Молоко'")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Rest);

@@ -208,6 +208,17 @@ TEST_F(PriceLists,
             (QList<QPair<QString, QString>>{{"10", "1"}, {"20", "2"}, {"30", "3"}}));
 }
 
+// Nothing to take prices from: no empty "Оптимальний прайс" is left behind.
+TEST_F(PriceLists, the_optimal_price_list_with_nothing_to_generate_is_not_made) {
+  const int lists = Scalar("select count(*) from inc_price").toInt();
+  for (int method : {1, 16}) {
+    SCOPED_TRACE(method);
+    Exec("delete from s_settings where key_name = 'PRICEPROVIDER'");
+    Exec("execute procedure GENERATE_PRICE (:M, null)", {{"M", method}});
+    EXPECT_EQ(Scalar("select count(*) from inc_price").toInt(), lists);
+  }
+}
+
 TEST_F(PriceLists, the_optimal_price_list_is_reported_generated_only_when_it_was) {
   TScriptedMessages messages;
   // A failure the administrator can switch on: made before the program's attachment first

@@ -186,6 +186,14 @@ TEST_F(Revision, every_serial_gets_a_line_of_its_own_and_never_overwrites_anothe
   w->ScanInput(QStringLiteral("SN-BREAD-1"));
   EXPECT_EQ(Lines(doc), 5);
   EXPECT_EQ(w->fdsContents->FieldValue("SERIAL").toString(), QStringLiteral("SN-BREAD-1"));
+  // A serial of a line a conversion made carries its goods code in CODE only.
+  Exec(
+      "insert into c_eanserial (ean13, code, serial, doc_id, doc_type, pos_id) values (null, :C, "
+      "'SN-BREAD-2', 2, 1, 2)",
+      {{"C", kBread}});
+  w->ScanInput(kMilk);
+  w->ScanInput(QStringLiteral("SN-BREAD-2"));
+  EXPECT_EQ(serialLine("SN-BREAD-2"), kBread + " 1.0000");
 }
 
 TEST_F(Revision, the_stock_figure_is_the_revisions_storage) {

@@ -490,6 +490,20 @@ TEST_F(TSmallJournals,
                    {{"D", issued}})
                 .toString(),
             "2000000001001:3.0000:10.0000:15.0000 4820000000011:2.0000:4.0000:15.0000");
+  // The buyer is chosen in the delivery: until then it books no stock without a debt.
+  EXPECT_TRUE(DbErrorOf([&] {
+                Exec("update VW_OUT_DELIVERY set COMMITED = 1 where ID = :D", {{"D", issued}});
+              }).contains(QStringLiteral("не вказано покупця")));
+  EXPECT_EQ(
+      Scalar("select count(*) from m_tovar where doc_type = 2 and doc_id = :D", {{"D", issued}})
+          .toInt(),
+      0);
+  Exec("update VW_OUT_DELIVERY set EXT_CONTRAGENT = 902 where ID = :D", {{"D", issued}});
+  Exec("update VW_OUT_DELIVERY set COMMITED = 1 where ID = :D", {{"D", issued}});
+  EXPECT_EQ(
+      Scalar("select cagent from m_doccalcs where doc_type = 2 and doc_id = :D", {{"D", issued}})
+          .toInt(),
+      902);
 
   const qint64 move = Convert(delivery, 1, 10).toLongLong();
   EXPECT_EQ(Scalar("select snd_storage from int_move where id = :M", {{"M", move}}).toInt(), 1);

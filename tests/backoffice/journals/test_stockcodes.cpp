@@ -127,7 +127,9 @@ class DocInfo : public StockCodes {
         "insert into VW_OUT_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
         "STORAGE) "
         "values (7801, 901, 931, 'В-7', '2020-01-15', 1)");
-    Exec("insert into VW_OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT) values (7801, 1001, 2)");
+    Exec(
+        "insert into VW_OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, INC_PRICE, OUT_PRICE, "
+        "SLL_PRICE) values (7801, 1001, 2, 10, 14, 13)");
     Exec("update VW_OUT_DELIVERY set COMMITED = 1 where ID = 7801");
     Exec(
         "insert into VW_INT_OFF (ID, INT_CONTRAGENT, STORAGE, DOC_DATE) values (7802, 901, 1, "
@@ -163,6 +165,15 @@ TEST_F(DocInfo, the_goods_history_names_the_date_and_counterparties_of_outgoing_
             .toString(),
         r.ExtCagent);
   }
+}
+
+// "Прихід.ціна" is the purchase price on every row; a sale's selling prices stand beside it.
+TEST_F(DocInfo, the_goods_history_shows_a_sales_purchase_price_apart_from_its_selling_price) {
+  MakeDocuments();
+  EXPECT_EQ(Scalar("select price_inc || '/' || coalesce(price_out, '-') || '/' || "
+                   "coalesce(price_sll, '-') from GET_TOVARHISTORY(1001, null) where doc_type = 2")
+                .toString(),
+            QStringLiteral("10.00/14.00/13.00"));
 }
 
 TEST_F(DocInfo, journals_are_positioned_on_a_document_outside_their_period) {

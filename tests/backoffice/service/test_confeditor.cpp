@@ -3,8 +3,10 @@
 // a saved block over (its own layers, stored for real); the profile commands.
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -451,5 +453,44 @@ TEST(ConfEditor, a_replacement_asked_for_each_occurrence_takes_the_answers_keys)
   EXPECT_TRUE(asked->isEmpty());
   qDeleteAll(qApp->findChildren<QTimer*>(QStringLiteral("answerConfirmations"),
                                          Qt::FindDirectChildrenOnly));
+  CloseAll();
+}
+
+// A read-only block changes on no path: neither the asking replacement nor a file loaded.
+TEST(ConfEditor, a_read_only_block_is_changed_neither_by_replacing_nor_by_a_file) {
+  const int standard = InsertBlock("app_tavlin", "default", "63", "a: x\nb: x\n");
+  TfrmConfEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  ClickBlock(editor, 0, standard);
+  ASSERT_TRUE(editor->edtConfig->isReadOnly());
+  const QString shown = editor->edtConfig->toPlainText();
+  editor->edtConfig->setFocus();
+  for (bool ask : {true, false}) {
+    SCOPED_TRACE(ask);
+    auto asked = AnswerConfirmations({Qt::Key_A});
+    KorvenaTest::OnNextDialog<TdlgTextReplace>({[ask](TdlgTextReplace* d) {
+      d->cbSearchText->setEditText(QStringLiteral("x"));
+      d->cbReplaceText->setEditText(QStringLiteral("y"));
+      d->chkFromCursor->setChecked(false);
+      d->chkPromptOnReplace->setChecked(ask);
+      QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    }});
+    QTest::keyClick(editor->edtConfig, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(editor->edtConfig->toPlainText(), shown);
+  }
+  qDeleteAll(qApp->findChildren<QTimer*>(QStringLiteral("answerConfirmations"),
+                                         Qt::FindDirectChildrenOnly));
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("block.yaml"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("loaded: 1\n");
+  f.close();
+  Messages().Clear();
+  editor->LoadFromFile(file);
+  EXPECT_EQ(editor->edtConfig->toPlainText(), shown);
+  EXPECT_EQ(Messages().Texts(),
+            QStringList{"Цей блок лише для читання: файл у нього не завантажено."});
+  EXPECT_EQ(StoredBlock(standard), QStringLiteral("a: x\nb: x\n"));
   CloseAll();
 }

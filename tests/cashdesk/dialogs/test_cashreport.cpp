@@ -1,5 +1,6 @@
 // The day's cash report: one cash day for goods, figures and cashiers, switched at the shift
 // time on the next refresh; scans locate goods.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -83,8 +84,8 @@ TEST_F(CashReport, one_day_for_every_part_of_the_report_and_the_day_turns_on_ref
   EXPECT_EQ(dayBefore, QDate(2026, 3, 2));
   EXPECT_EQ(goodsBefore, QStringList{QStringLiteral("4820000095111")});
   EXPECT_TRUE(figuresBefore.startsWith(
-      QStringLiteral("%1\n%2\n").arg(QStringLiteral("2,00"), 20).arg(QStringLiteral("90,00"), 20)))
-      << figuresBefore.toStdString();
+      QStringLiteral("%1\n%2\n").arg(QStringLiteral("2"), 20).arg(QStringLiteral("90,00"), 20)))
+      << "the receipts are counted whole: " << figuresBefore.toStdString();
   EXPECT_EQ(cashiersBefore, QStringLiteral("Ольга Перша\nПетро Другий"));
   EXPECT_EQ(
       sumsBefore,
@@ -93,7 +94,15 @@ TEST_F(CashReport, one_day_for_every_part_of_the_report_and_the_day_turns_on_ref
   EXPECT_EQ(goodsAfter, QStringList{QStringLiteral("4820000095128")})
       << "the goods follow the day as the figures do";
   EXPECT_TRUE(figuresAfter.startsWith(
-      QStringLiteral("%1\n%2\n").arg(QStringLiteral("1,00"), 20).arg(QStringLiteral("20,00"), 20)));
+      QStringLiteral("%1\n%2\n").arg(QStringLiteral("1"), 20).arg(QStringLiteral("20,00"), 20)));
+  // Same font and line height, same top: the n-th value stands on the n-th label's line.
+  for (auto [label, value] :
+       {std::pair{d->lblResults, d->lblDigits}, std::pair{d->lblSurname, d->lblSumPerWorker}}) {
+    EXPECT_EQ(value->font(), label->font()) << value->objectName().toStdString();
+    EXPECT_EQ(QFontMetrics(value->font()).lineSpacing(), QFontMetrics(label->font()).lineSpacing());
+    EXPECT_EQ(value->alignment() & Qt::AlignVertical_Mask,
+              label->alignment() & Qt::AlignVertical_Mask);
+  }
   EXPECT_TRUE(cashiersAfter.isEmpty()) << "one cashier: no columns";
   EXPECT_EQ(messages.Texts(),
             (QStringList{QStringLiteral("Не вдалось знайти товар з штрих-кодом 4820000095128"),

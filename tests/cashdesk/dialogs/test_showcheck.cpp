@@ -1,7 +1,9 @@
 // The receipt viewer: the header line with and without a fiscal number, read-only lines, and
 // the return request.
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include "d_showcheck.h"
 #include "test_forms_fixture.h"
@@ -28,6 +30,7 @@ TEST_F(ShowCheck, shows_the_numbers_lists_undeleted_lines_read_only_and_asks_for
       "15); "
       "INSERT INTO VW_OUT_CHECKBODY (CHECK_ID, TOVAR_ID, AMOUNT, OUT_PRICE, DELETED) VALUES (9311, "
       "9302, 1, 15, 1); "
+      "INSERT INTO OUT_CHECK (ID, NUMBER, STORAGE, CACHEDESK) VALUES (9313, 'A-13', 1, 0); "
       "INSERT INTO R_RRO (ID, NAME) VALUES (9321, 'РРО'); "
       "COMMIT; "
       "INSERT INTO RRO_DOCS (RRO_ID, CHECK_ID, DOC_TYPE, DOC_SUBTYPE, ORDERTAXNUM) VALUES (9321, "
@@ -52,8 +55,20 @@ TEST_F(ShowCheck, shows_the_numbers_lists_undeleted_lines_read_only_and_asks_for
   d->SetCheckID(9312);
   EXPECT_EQ(d->pnlHeaderinfo->text(),
             QStringLiteral("Фіскальний чек 4000123 №A-12. Клієнт Оксана"));
-  WhileModal(d, {[&] { QTest::mouseClick(d->btnReturn, Qt::LeftButton); }});
+  d->SetCheckID(9313);
+  EXPECT_EQ(d->pnlHeaderinfo->text(), QStringLiteral("Нефіскальний чек №A-13"))
+      << "no client, no \"Клієнт\"";
+  // Opened where it would run off the screen, it comes back within it.
+  QRect inside;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  d->move(area.right() - 50, area.bottom() - 50);
+  WhileModal(d, {[&] {
+               inside = d->frameGeometry();
+               QTest::mouseClick(d->btnReturn, Qt::LeftButton);
+             }});
   EXPECT_EQ(RunModal(d), mrReturn);
+  EXPECT_TRUE(area.contains(inside))
+      << inside.x() << "," << inside.y() << " " << inside.width() << "x" << inside.height();
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ class FiscalFaults : public ::testing::Test {
 
   std::unique_ptr<TPRRODrainThread> NewDesk() {
     const auto& tdb = KorvenaTest::TestDatabase();
-    TPRRODrainTiming timing{200, 20, 40};
+    TPRRODrainTiming timing{200, 20, 40, 40};
     // The lease outlasts one request (3 attempts of 300 ms) several times over.
     return std::make_unique<TPRRODrainThread>(
         TPRRODrainConnection{FUi.get(), tdb.User, tdb.Password}, FClient.get(), FRRO, FRegNum, true,

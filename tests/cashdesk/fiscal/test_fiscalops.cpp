@@ -514,6 +514,12 @@ TEST_F(FiscalOps, the_receipt_and_the_day_report_print_from_the_database_figures
   EXPECT_EQ(
       r["footer"].dump(),
       R"({"summ":30.0,"discount":0.0,"total":30.0,"payments":[{"name":"Готівка","value":30.0}]})");
+  // A return prints its payments with its total's sign.
+  const int refund = ClosedReceipt({-1});
+  Sale->Fiscal()->PrintCheckToPellix(refund);
+  EXPECT_EQ(
+      nlohmann::ordered_json::parse(Prints().last().toStdString())["footer"].dump(),
+      R"({"summ":-10.0,"discount":0.0,"total":-10.0,"payments":[{"name":"Готівка","value":-10.0}]})");
 
   Sale->Fiscal()->PrintDayreportToPellix(QDate::currentDate(), TDecimal(15), TDecimal(120));
   const nlohmann::ordered_json d = nlohmann::ordered_json::parse(Prints().last().toStdString());
@@ -568,6 +574,16 @@ TEST_F(FiscalExcise, excise_goods_are_sold_only_when_the_entrepreneur_bought_the
           .arg(delivery));
   Sale->Fiscal()->btnPrintFiscalCheckClick();
   EXPECT_FALSE(TaxNum(check).isEmpty());
+  // With excise goods on it, every line of the receipt must have been bought: milk never was.
+  const int mixed = ClosedReceipt({1}, 1, {}, kBread, 304, [](int id) {
+    Exec("insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, :C, 1)",
+         {{"ID", id}, {"C", QString::fromLatin1(kMilk)}});
+  });
+  Messages.Clear();
+  EXPECT_TRUE(Aborted([&] { Sale->Fiscal()->btnPrintFiscalCheckClick(); }));
+  EXPECT_EQ(Messages.Texts().last(),
+            QStringLiteral("Підприємець ніколи не купував товар \"Молоко\""));
+  EXPECT_TRUE(TaxNum(mixed).isEmpty());
 }
 
 // The hardware service switched off in the host settings.

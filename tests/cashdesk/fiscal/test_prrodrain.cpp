@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTimeZone>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace FiscalTest;
@@ -44,18 +45,25 @@ class FiscalDrain : public FiscalServiceTest {
     OpenShift(QStringLiteral("Іван Мельник"));
   }
 
-  std::unique_ptr<TPRRODrainThread> NewThread(TPRROUIRefreshProc refresh = nullptr) {
+  std::unique_ptr<TPRRODrainThread> NewThread(TPRROUIRefreshProc refresh = nullptr,
+                                              const TPRRODrainTiming& timing = TPRRODrainTiming{
+                                                  600000, 600000, 600000, 600000}) {
     const auto& tdb = KorvenaTest::TestDatabase();
     return std::make_unique<TPRRODrainThread>(
         TPRRODrainConnection{FDb.get(), tdb.User, tdb.Password}, FClient.get(), FRRO, FRegNum,
         false, [] { return QDateTime::currentDateTime(); }, [this] { return FShift; },
-        std::move(refresh), &FCalls, TPRRODrainTiming{600000, 600000, 600000});
+        std::move(refresh), &FCalls, timing);
   }
 
   bool DrainedWithin(int ms) {
+    return ServedUntil(ms, [&] { return FService->PendingCount(FShift) == 0; });
+  }
+
+  // Serves the thread's main-thread calls until the condition holds or ms have passed.
+  bool ServedUntil(int ms, const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    while (FService->PendingCount(FShift) > 0) {
+    while (!done()) {
       if (t.elapsed() > ms) return false;
       FCalls.WaitServing(20);
       QCoreApplication::processEvents();
@@ -89,6 +97,20 @@ TEST_F(FiscalDrain,
              QStringLiteral("select holder_attachment from rro_drain_lease where rro_id = :R"),
              {{"R", FRRO}})
           .isNull());
+}
+
+// An error of the service (HTTP 500) may pass: the thread sends the document again on its own,
+// with no new document to kick it, and the document waits in the queue meanwhile.
+TEST_F(FiscalDrain, after_an_error_of_the_service_the_document_is_sent_again_without_a_kick) {
+  FService->ServiceCashinout(FShift, 2, TDecimal(1));
+  FDouble.SetReply("POST", "/api/rro/*", {500, "{\"message\":\"int\"}"});
+  int refreshes = 0;
+  auto thread = NewThread([&] { ++refreshes; }, TPRRODrainTiming{600000, 600000, 600000, 50});
+  ASSERT_TRUE(ServedUntil(10000, [&] { return refreshes >= 1; }));
+  EXPECT_GT(FService->PendingCount(FShift), 0) << "the badge's count: the document waits";
+  FDouble.ClearReplies();
+  ASSERT_TRUE(DrainedWithin(10000));
+  EXPECT_GE(thread->Rounds(), 2);
 }
 
 TEST_F(FiscalDrain, refuses_to_start_without_what_it_needs) {

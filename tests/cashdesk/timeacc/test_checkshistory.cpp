@@ -151,6 +151,42 @@ TEST_F(ChecksHistory,
   EXPECT_EQ(rules, 2) << "the customer's bonus grants as its rules";
 }
 
+// The rules listed for a customer are the discount system's rules for that customer: its own,
+// its type's and everybody's, in the order they are tried; then its bonus grants.
+TEST_F(ChecksHistory, the_rules_are_the_customers_discount_rules_then_its_grants) {
+  Exec(
+      "insert into s_reducesystem (id, priority, contragent_id, percent_value, note) values (9751, "
+      "5, 9701, 7, 'Особиста')");
+  Exec(
+      "insert into s_reducesystem (id, priority, contragent_type, min_summ, percent_value, note) "
+      "values (9752, 20, 4, 1000, 3, 'Клієнтам')");
+  Exec(
+      "insert into s_reducesystem (id, priority, contragent_type, percent_value, note) values "
+      "(9753, 1, 2, 9, 'Постачальникам')");
+  Exec(
+      "insert into s_reducesystem (id, priority, contragent_id, percent_value, note) values (9754, "
+      "2, 9702, 9, 'Іншому')");
+  Exec(
+      "insert into s_reducesystem (id, priority, percent_value, note, stop_date) values (9755, 3, "
+      "2, 'Минула', current_date - 1)");
+  TdlgChecksHistory* d = dlgChecksHistory(KorvenaTest::LivingContext());
+  QStringList rules;
+  WhileModal(d, {[&] {
+               TFbDataSet* r = d->fdsReduce;
+               for (int i = 0; i < r->RecordCount(); ++i)
+                 rules << r->Value(i, r->FieldIndex(QStringLiteral("RD_FORWHAT"))).toString() +
+                              QLatin1Char('/') +
+                              r->Value(i, r->FieldIndex(QStringLiteral("RD_FORWHOM"))).toString();
+               d->CancelDialog();
+             }});
+  CashdeskSlots().ChecksHistory(KorvenaTest::LivingContext(), 9701);
+  Exec("delete from s_reducesystem where id between 9751 and 9755");
+  ASSERT_EQ(rules.size(), 4) << rules.join(" | ").toStdString();
+  EXPECT_EQ(rules.mid(0, 2), (QStringList{"Усі товари/Марія", "Усі товари/Постійний клієнт"}));
+  EXPECT_TRUE(rules[2].startsWith(QStringLiteral("Бонус/")));
+  EXPECT_TRUE(rules[3].startsWith(QStringLiteral("Бонус/")));
+}
+
 TEST_F(ChecksHistory, scans_find_the_receipt_or_change_the_customer) {
   TdlgChecksHistory* d = dlgChecksHistory(KorvenaTest::LivingContext());
   d->SetClientID(9701);

@@ -249,6 +249,25 @@ TEST_F(Documents, document_counterparty_changes_to_suppliers_only) {
   EXPECT_EQ(w->DocumentID(), doc);
 }
 
+// "Всі" stands for every counterparty: changing it opens no card (whose −1 would mean "new").
+TEST_F(Documents, the_all_counterparties_row_has_no_card_to_change) {
+  TScriptedMessages messages;
+  TfrmSampleDelivery* w = Open();
+  QList<int> opened;
+  const KorvenaTest::TCagentCardStandIn card([&](const TWindowContext&, int id, int) {
+    opened << id;
+    return std::optional<int>(id);
+  });
+  ASSERT_TRUE(w->fdsContragents->Locate("ID", -1));
+  w->btnChangeContragentClick();
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(messages.Texts(),
+            QStringList{"Рядок \"Всі\" означає всіх контрагентів, його не можна змінити."});
+  ASSERT_TRUE(w->fdsContragents->Locate("ID", 902));
+  w->btnChangeContragentClick();
+  EXPECT_EQ(opened, QList<int>{902}) << "a real counterparty's card still opens";
+}
+
 TEST_F(Documents, show_document_positions_on_a_large_document_fetching_one_page_of_lines) {
   TScriptedMessages messages;
   const int doc = MakeDelivery({});

@@ -255,7 +255,7 @@ TEST_F(CounterpartyPicker, type_filter_lists_only_those_types_and_never_deleted_
       {"internal", "1", {901}, {902, 911, 914, 915}},
       {"buyers and clients", "2,3,4,5,6,7", {911, 912, 913, 915}, {901, 902, 914}},
       {"text around numbers is dropped", "3, 4; delete from R_CONTRAGENTS", {911}, {901, 912}},
-      {"no filter", "", {901, 902, 911, 912, 913, 915}, {914}}};
+      {"no filter (never \"Всі\")", "", {901, 902, 911, 912, 913, 915}, {914, -1}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     picker->SetCType(QLatin1String(c.Filter));
@@ -435,6 +435,21 @@ TEST_F(PaymentEditor, editing_reads_the_stored_row_and_books_it_again) {
   EXPECT_EQ(row.Dt, 9501);
   EXPECT_EQ(row.Kt, 9502);
   EXPECT_EQ(Ledger(id), QStringList{QStringLiteral("915:-80.00")});  // received now
+}
+
+// A payment that is gone leaves nothing of the one shown before, and nothing to save.
+TEST_F(PaymentEditor, a_payment_without_a_row_clears_the_fields_and_says_so) {
+  Seed();
+  TScriptedMessages messages;
+  TdlgPayment* d = dlgPayment(KorvenaTest::LivingContext());
+  const int id = NewPayment(d, QStringLiteral("250"));
+  d->SetPaymentID(id);
+  ASSERT_EQ(d->edtSumm->text(), QStringLiteral("250,00"));
+  d->SetPaymentID(id + 1000);
+  EXPECT_EQ(messages.Texts(), QStringList{"Платіж не знайдено: можливо, його вже видалили."});
+  EXPECT_EQ(d->edtSumm->text(), QStringLiteral("0,00"));
+  EXPECT_TRUE(d->edeReceiver->text().isEmpty());
+  EXPECT_FALSE(d->btnOK->isEnabled());
 }
 
 TEST_F(PaymentEditor, a_failure_between_unbooking_and_booking_leaves_the_booking_as_it_was) {

@@ -182,6 +182,26 @@ TEST_F(Conversion, ADeliveryBecomesANewDocumentOrFillsAnOpenOne) {
   main->Session().SetUser(-1, 0);
 }
 
+// A payment order (target 8) ends the call too: the user set for it does not outlive it.
+TEST_F(Conversion, APaymentTargetUnsetsTheUserAfterOK) {
+  SeedDocuments();
+  TdlgSelConvert* dlg = dlgSelConvert(KorvenaTest::LivingContext());
+  const auto program = TdlgSelConvert::ShowPayment;
+  QList<TPaymentPrefill> shown;
+  TdlgSelConvert::ShowPayment = [&](const TWindowContext&, const TPaymentPrefill& p) {
+    shown << p;
+  };
+  dlg->SetDocID(kSource);
+  dlg->SetDocType(1);
+  dlg->SetVisibled({8});
+  dlg->SetUserID(7);
+  WhileModal(dlg, {[&] { QTest::mouseClick(dlg->btnOK, Qt::LeftButton); }});
+  EXPECT_EQ(RunModal(dlg), mrOk);
+  TdlgSelConvert::ShowPayment = program;
+  EXPECT_EQ(shown.size(), 1);
+  EXPECT_EQ(dlg->UserID(), 0);
+}
+
 TEST_F(Conversion, ASecondCallFromAnotherTypeStartsAfresh) {
   SeedDocuments();
   TScriptedMessages messages;

@@ -368,6 +368,34 @@ TEST_F(GoodsPicker, a_failed_list_is_reported_and_the_refresh_reads_it_again) {
   delete dlg;
 }
 
+// An unknown code goes to the web search, not into the search box: the picker opens on the
+// goods, and what was searched in one call is gone in the next.
+TEST_F(GoodsPicker, every_call_opens_on_the_goods_with_an_empty_search_box) {
+  World();
+  TdlgSelTovar* dlg = dlgSelTovar(KorvenaTest::LivingContext());
+  struct {
+    const char* Name;
+    QString Code;
+  } calls[] = {{"an unknown code", QStringLiteral("4820000009999")},
+               {"no code after a typed search", QString()}};
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.Name);
+    QString search;
+    QList<int> shown;
+    WhileModal(dlg, {[&] {
+                 search = dlg->edtSearch->text();
+                 shown = ShownIds(dlg);
+                 Type(dlg->edtSearch, QStringLiteral("галич"));  // left for the next call
+                 dlg->CancelDialog();
+               }});
+    EXPECT_FALSE(SharedDialogs().PickGoods(KorvenaTest::LivingContext(),
+                                           {.AllowEdits = true, .QueryText = c.Code}));
+    EXPECT_TRUE(search.isEmpty()) << search.toStdString();
+    EXPECT_TRUE(shown.contains(kKefir) && shown.contains(kMilk));
+  }
+  EXPECT_EQ(dlg->QueryCode(), QString()) << "the web search takes the call's own code";
+}
+
 TEST_F(GoodsPicker, the_web_search_opens_the_encoded_code_then_starts_a_new_item) {
   World();
   TUrlRecorder browser(QStringLiteral("https"));

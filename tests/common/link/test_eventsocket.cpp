@@ -106,6 +106,21 @@ TEST_F(EventSocket, frames_lines_across_and_within_packets) {
   EXPECT_TRUE(Hub.SocketThread()->FReceiveBuffer.isEmpty());
 }
 
+// A half line left by a dropped connection is not glued to the next connection's first line.
+TEST_F(EventSocket, a_new_connection_starts_with_an_empty_buffer) {
+  ConnectMain();
+  Pellix.SendRaw("{\"type\":\"scan\",\"da");
+  ASSERT_TRUE(WaitUntil([&] { return !Hub.SocketThread()->FReceiveBuffer.isEmpty(); }));
+  Pellix.DropClients();
+  ASSERT_TRUE(WaitUntil([&] { return Clock.Sleepers() > 0; }));
+  Clock.Advance(5000);
+  ASSERT_TRUE(WaitUntil([&] { return Pellix.AcceptedCount() == 2 && Pellix.ClientCount() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return Pellix.ReceivedLines().size() >= 2; }));  // the act again
+  Pellix.SendScan(QStringLiteral("4820000000024"));
+  ASSERT_TRUE(WaitUntil([&] { return Scans.size() == 1; }));
+  EXPECT_EQ(Scans.first(), QStringLiteral("4820000000024"));
+}
+
 TEST_F(EventSocket, scans_lose_cyrillic_and_control_characters) {
   ConnectMain();
   Pellix.SendScan(
@@ -120,7 +135,8 @@ TEST_F(EventSocket, scans_lose_cyrillic_and_control_characters) {
   EXPECT_EQ(Scans.last(), QStringLiteral("5"));
   QString log = Log();
   EXPECT_TRUE(log.contains(QStringLiteral("Processing barcode: ''")));
-  EXPECT_TRUE(log.contains(QStringLiteral("Ignoring non-JSON socket message: not json ")));
+  EXPECT_TRUE(log.contains(QStringLiteral("[WARN ] Ignoring non-JSON socket message: not json ")))
+      << "a lost line is a warning";
 }
 
 TEST_F(EventSocket, a_failing_scan_is_logged_and_the_next_line_still_handled) {

@@ -122,7 +122,8 @@ QString TfrmDOOrders::StockMessage(const TDecimal& rest, const QString& goodsNam
   // The exact stock decides: 0.4 of a piece is stock, not "none".
   if (rest.IsZero())
     return QStringLiteral("На даний момент немає товару '") + goodsName + QLatin1Char('\'');
-  return QStringLiteral("На даний момент є %1 одиниць товару '%2'")
+  // The message as users know it, its doubled word included.
+  return QStringLiteral("На даний момент є %1 одиниць товару товару '%2'")
       .arg(OutDocs::GeneralNumberText(rest), goodsName);
 }
 

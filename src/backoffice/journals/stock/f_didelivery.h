@@ -19,11 +19,11 @@ class QToolButton;
 // same text before their last four characters and a numeric tail of five. The run holds the
 // numbers between the two, both ends included, each once.
 struct TSerialRun {
-  bool Offered = false;  // the two serials form a run
+  bool Offered = false;  // the two serials look like a run: the question is asked
   QString Prefix;        // the text before the five-digit tails
   qint64 From = 0, To = 0;
-  QString Error;  // why a run that looked offered cannot be made (English, for the log)
-  qint64 Count() const { return Offered ? To - From + 1 : 0; }
+  QString Error;  // why the offered run cannot be made (English, for the log): Yes stores nothing
+  qint64 Count() const { return Offered && Error.isEmpty() ? To - From + 1 : 0; }
   QString Serial(qint64 n) const;
 };
 

@@ -43,6 +43,7 @@ TSerialRun SerialRunBetween(const QString& previous, const QString& scanned) {
   const qsizetype length = scanned.size();
   if (previous.isEmpty() || previous.size() != length || length < 5) return run;
   if (previous.left(length - 4) != scanned.left(length - 4)) return run;
+  run.Offered = true;
   bool okFrom = false, okTo = false;
   const qint64 a = previous.right(5).toLongLong(&okFrom);
   const qint64 b = scanned.right(5).toLongLong(&okTo);
@@ -57,7 +58,6 @@ TSerialRun SerialRunBetween(const QString& previous, const QString& scanned) {
                     .arg(previous, scanned);
     return run;
   }
-  run.Offered = true;
   run.Prefix = previous.left(length - 5);
   run.From = std::min(a, b);
   run.To = std::max(a, b);
@@ -68,13 +68,16 @@ void TfrmDIDelivery::ScanOtherCode(const QString& code) {
   PostPending(fdsContents);
   TfrmJournal::ScanOtherCode(code);  // refuses when there is no line
   const TSerialRun run = SerialRunBetween(FPrevSerial, code);
-  if (!run.Error.isEmpty()) LogLine(llInfo, run.Error + QStringLiteral(": stored as one serial"));
   if (run.Offered &&
       AskYesNo(QStringLiteral("Попередній відсканований серійний номер '") + FPrevSerial +
                    QStringLiteral("'\nЩойно відсканований серійний номер '") + code +
                    QStringLiteral("'\nВи хочете занести в базу всі проміжні серійні номери?"),
                this)) {
-    StoreSerialRun(run);
+    // Tails that are no numbers make no run: nothing of it is stored.
+    if (!run.Error.isEmpty())
+      LogLine(llError, run.Error + QStringLiteral(": nothing of the run stored"));
+    else
+      StoreSerialRun(run);
     return;
   }
   QString error;

@@ -380,7 +380,9 @@ void TfrmDIRevision::ScanOtherCode(const QString& serial) {
   // 2. The goods of the serial; an unknown serial goes with the goods in hand.
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(
-      QStringLiteral("select first 1 ean13 from c_eanserial where serial = :SERIAL order by id"));
+      // Lines made by conversions keep the goods code in CODE alone.
+      QStringLiteral("select first 1 coalesce(ean13, code) as EAN13 from c_eanserial where "
+                     "serial = :SERIAL and coalesce(ean13, code) is not null order by id"));
   q.SetParam(QStringLiteral("SERIAL"), serial);
   q.ExecQuery();
   QString code = q.Eof() ? QString() : q.Value(QStringLiteral("EAN13")).toString();
