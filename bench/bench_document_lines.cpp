@@ -2,9 +2,10 @@
 // rests, price changes, serial counts, groups; its after-post status line).
 // Editing one line's quantity through the journal (the grid's model: edit, post, re-read of the
 // line and of the header's totals) against one UPDATE of that line alone; committing the
-// document through the journal against the booking procedure alone. Prints
-// "commit/booking time ratio: X" and, last, "line edit/update time ratio: X". The small run
-// (--small) has 500 lines and runs each once.
+// document through the journal against the booking procedure alone; the booking against one
+// INSERT ... SELECT of the same movement rows. Prints "commit/booking time ratio: X",
+// "line edit/update time ratio: X" and, last, "booking/set insert time ratio: X". The small
+// run (--small) has 500 lines and runs each once.
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
@@ -37,7 +38,8 @@ TBenchMain* GMain = nullptr;
 TfrmDIDelivery* GJournal = nullptr;
 int GDoc = 0;
 int GLine = 0;
-double GEditSeconds = 0, GUpdateSeconds = 0, GCommitSeconds = 0, GBookSeconds = 0;
+double GEditSeconds = 0, GUpdateSeconds = 0, GCommitSeconds = 0, GBookSeconds = 0,
+       GSetInsertSeconds = 0;
 
 void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
   KorvenaBench::Exec(GMain, sql, params);
@@ -83,6 +85,25 @@ void BM_BookingAlone(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     Exec(QStringLiteral("execute procedure INC_DELIVERY_BOOK (:ID, 1)"), {{"ID", GDoc}});
     GBookSeconds += Seconds(start);
+    state.PauseTiming();
+    Exec(QStringLiteral("execute procedure INC_DELIVERY_BOOK (:ID, 0)"), {{"ID", GDoc}});
+    state.ResumeTiming();
+  }
+}
+
+// The booking's movement rows, written by one statement and taken away again.
+void BM_SetInsert(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    Exec(QStringLiteral(
+             "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, POS_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, "
+             "PRICE, RCV_STORAGE) "
+             "select gen_id(GEN_M_TOVAR_ID, 1), 1, B.DELIVERY_ID, B.ID, B.TOVAR_ID, "
+             "coalesce(B.INT_EAN13, ''), B.AMOUNT, B.PRICE, D.STORAGE "
+             "from INC_DELIVERYBODY B join INC_DELIVERY D on D.ID = B.DELIVERY_ID "
+             "where B.DELIVERY_ID = :ID and B.DELETED = 0"),
+         {{"ID", GDoc}});
+    GSetInsertSeconds += Seconds(start);
     state.PauseTiming();
     Exec(QStringLiteral("execute procedure INC_DELIVERY_BOOK (:ID, 0)"), {{"ID", GDoc}});
     state.ResumeTiming();
@@ -148,6 +169,9 @@ int main(int argc, char** argv) {
   ::benchmark::RegisterBenchmark("BM_BookingAlone", BM_BookingAlone)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(commits);
+  ::benchmark::RegisterBenchmark("BM_SetInsert", BM_SetInsert)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(commits);
   ::benchmark::Initialize(&argc, argv);
   KorvenaBench::TBenchReporter reporter;
   const bool passed = KorvenaBench::RunBenchmarks(reporter);
@@ -158,6 +182,8 @@ int main(int argc, char** argv) {
               GBookSeconds > 0 ? GCommitSeconds / GBookSeconds : 0.0);
   std::printf("line edit/update time ratio: %.2f\n",
               GUpdateSeconds > 0 ? GEditSeconds / GUpdateSeconds : 0.0);
+  std::printf("booking/set insert time ratio: %.2f\n",
+              GSetInsertSeconds > 0 ? GBookSeconds / GSetInsertSeconds : 0.0);
   GJournal = nullptr;
   main->MdiArea()->closeAllSubWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -72,9 +72,12 @@ GRANT SELECT ON S_SESSIONS TO FUNCTION SESSION_WORKER;
 -- row per transaction counts the gates open, nested ones included. A row per opening, deleted
 -- on closing, left the deleted rows to every later look-up of a long transaction, so a bulk
 -- booking slowed with the square of its rows. Only procedures and triggers are granted to it,
--- so a client's own statement never finds it open.
+-- so a client's own statement never finds it open. BY_SET is 1 while a booking writes a
+-- document's stock moves by set, one per code and storage (M_TOVAR_AIUD then appends none of
+-- its own); a client's direct write to M_TOVAR never finds it set.
 CREATE GLOBAL TEMPORARY TABLE S_BOOKING_GATE (
-  DEPTH INTEGER DEFAULT 0 NOT NULL
+  DEPTH INTEGER DEFAULT 0 NOT NULL,
+  BY_SET SMALLINT DEFAULT 0 NOT NULL
 ) ON COMMIT DELETE ROWS;
 
 -- Switches that a routine sets for the routines it calls (skip a recalculation, a history row,

@@ -257,11 +257,22 @@ BEGIN
 END^
 
 -- The stock by code and storage follows the register: each change appends its movements
--- (no shared row is updated, so concurrent bookings of one goods item never conflict).
+-- (no shared row is updated, so concurrent bookings of one goods item never conflict). A
+-- booking that writes its document's moves by set (BY_SET) leaves them to itself.
 CREATE TRIGGER M_TOVAR_AIUD FOR M_TOVAR AFTER INSERT OR UPDATE OR DELETE AS
+DECLARE BY_SET SMALLINT = 0;
 BEGIN
-  UPDATE S_BOOKING_GATE SET DEPTH = DEPTH + 1;
-  IF (ROW_COUNT = 0) THEN INSERT INTO S_BOOKING_GATE (DEPTH) VALUES (1);
+  UPDATE S_BOOKING_GATE SET DEPTH = DEPTH + 1 RETURNING BY_SET INTO :BY_SET;
+  IF (ROW_COUNT = 0) THEN
+  BEGIN
+    INSERT INTO S_BOOKING_GATE (DEPTH) VALUES (1);
+    BY_SET = 0;
+  END
+  IF (BY_SET = 1) THEN
+  BEGIN
+    UPDATE S_BOOKING_GATE SET DEPTH = DEPTH - 1;
+    EXIT;
+  END
   IF (NOT INSERTING) THEN
   BEGIN
     IF (OLD.RCV_STORAGE IS NOT NULL) THEN

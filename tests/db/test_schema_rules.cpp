@@ -229,4 +229,46 @@ TEST(SchemaRules, each_transaction_of_a_connection_draws_its_own_change_set) {
   last.Rollback();
 }
 
+// A delivery's booking moves the stock by one move per code and storage, however many lines
+// carry the code, and its unbooking takes exactly that back; a direct write to the register
+// still moves the stock row by row.
+TEST(SchemaRules, a_booking_moves_the_stock_once_per_code_and_a_direct_write_row_by_row) {
+  auto db = FbTest::Connect();
+  FbTest::Run(*db,
+              {"update or insert into R_STORAGES (ID, NAME) values (1, 'Склад') matching (ID)",
+               "insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) values (9401, 'S', 'S', 2)",
+               "insert into R_TOVAR (ID, NAME) values (9401, 'A')",
+               "insert into R_TOVAR (ID, NAME) values (9402, 'B')",
+               "insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) values (9401, 9401, 'C9401')",
+               "insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) values (9402, 9402, 'C9402')",
+               "insert into INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_DATE, STORAGE) "
+               "values (9401, 9401, 9401, current_date, 1)",
+               "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE) "
+               "values (9401, 9401, 2, 1)",
+               "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE) "
+               "values (9401, 9401, 3, 1)",
+               "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE) "
+               "values (9401, 9402, 4, 1)"});
+  auto value = [&](const char* sql) {
+    TFbTransaction tr(db.get(), TFbTransactionKind::Read);
+    return TFbQuery::SelectValue(db.get(), &tr, QString::fromUtf8(sql)).toString();
+  };
+  const char* rests =
+      "select list(TOVAR_CODE || '=' || cast(TOVAR_AMOUNT as integer), ' ') from "
+      "(select TOVAR_CODE, TOVAR_AMOUNT from M_TOVAR_AGG where TOVAR_CODE starting with 'C94' "
+      "and STORAGE_ID = 1 order by TOVAR_CODE)";
+  const char* moves = "select count(*) from M_TOVAR_AGG_MOVES where TOVAR_CODE starting with 'C94'";
+  FbTest::Run(*db, {"update VW_INC_DELIVERY set COMMITED = 1 where ID = 9401"});
+  EXPECT_EQ(value(rests), "C9401=5 C9402=4");
+  EXPECT_EQ(value(moves), "2");
+  FbTest::Run(*db, {"update VW_INC_DELIVERY set COMMITED = 0 where ID = 9401"});
+  EXPECT_EQ(value(rests), "C9401=0 C9402=0");
+  EXPECT_EQ(value(moves), "4");
+  FbTest::Run(*db, {"insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, POS_ID, TOVAR_ID, TOVAR_CODE, "
+                    "AMOUNT, PRICE, RCV_STORAGE) values (gen_id(GEN_M_TOVAR_ID, 1), 99, 9401, 1, "
+                    "9401, 'C9401', 7, 1, 1)"});
+  EXPECT_EQ(value(rests), "C9401=7 C9402=0");
+  EXPECT_EQ(value(moves), "5");
+}
+
 }  // namespace

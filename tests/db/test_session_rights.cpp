@@ -490,6 +490,7 @@ TEST(SessionRights, the_programs_user_cannot_write_identity_switches_metadata_or
       "insert into S_CONFIRMATION_USES (CONFIRMATION_ID, TX_ID) values (99999, 1)",
       "insert into S_BOOKING_GATE (DEPTH) values (1)",
       "update S_BOOKING_GATE set DEPTH = DEPTH + 1",
+      "update S_BOOKING_GATE set BY_SET = 1",
       "insert into S_ROUTINE_FLAGS (NAME) values ('SKIP_TRIGGERS')",
       "insert into S_CHANGESET (TX_ID, CHANGESET_ID) values (current_transaction, 1)",
       "create table T_SCRATCH (ID integer)",
