@@ -253,7 +253,14 @@ void TfrmParentBase::ReloadFormSettings() {
 }
 
 void TfrmParentBase::SaveFormSettings() {
-  if (FFormSettings.IsNil()) return;
+  if (FFormSettings.IsNil()) {
+    // A window the layers hold no node for (most: the generated layer has only what it could
+    // open) still keeps its user's layout; without layers there is nothing to keep it in.
+    TWindowHost* main = Host();
+    TAppSettings* settings = main ? main->CurrentSettings() : nullptr;
+    if (!FLayoutLoaded || !settings || settings->Root().IsNil() || main->GenDefaultConfig()) return;
+    FFormSettings = settings->Root().AddOrSetMapping(FormClassName());
+  }
   CaptureLayoutInto(FFormSettings);
   if (FFormSettings.GetBool(QStringLiteral("Readonly"))) return;
   for (TDBGrid* grid : Grids()) {

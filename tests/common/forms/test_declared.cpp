@@ -222,6 +222,33 @@ TEST(DeclaredWindow, opens_from_its_registered_menu_with_its_data_lookup_and_doc
   EXPECT_FALSE(node.NodeByPath("NOTE").GetBool("Visible", true));
 }
 
+// A window the layers hold no node for (the generated layer has few) keeps the layout its
+// user left: closing it writes its node, and the next opening shows that layout.
+TEST(DeclaredWindow, a_window_without_a_stored_node_keeps_the_layout_its_user_left) {
+  TfrmTestGroups* w = OpenGroups();
+  ASSERT_NE(w, nullptr);
+  TDBGrid* grid = w->DeclaredGrid("edbContents");
+  QHeaderView* h = grid->View()->horizontalHeader();
+  int name = -1;
+  for (int s = 0; s < h->count(); ++s)
+    if (ModelFieldName(grid->Model(), s) == QLatin1String("NAME")) name = s;
+  ASSERT_GE(name, 0);
+  ASSERT_FALSE(h->isSectionHidden(name));
+  h->setSectionHidden(name, true);
+  Main()->MdiArea()->closeAllSubWindows();
+  QCoreApplication::processEvents();
+  TSettingsNode node = Main()->CurrentSettings()->FormNode(QStringLiteral("TfrmTestGroups"));
+  ASSERT_FALSE(node.IsNil()) << "closing wrote no node for the window";
+  EXPECT_FALSE(node.NodeByPath("edbContents.NAME").GetBool("Visible", true));
+  w = OpenGroups();
+  ASSERT_NE(w, nullptr);
+  grid = w->DeclaredGrid("edbContents");
+  EXPECT_TRUE(grid->View()->horizontalHeader()->isSectionHidden(name));
+  Main()->MdiArea()->closeAllSubWindows();
+  QCoreApplication::processEvents();
+  Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("TfrmTestGroups")).Clear();
+}
+
 // With no layout stored for it the grid shows exactly what it declares; a stored layout is laid
 // over that, and a column it does not name (declared after it was stored) shows by its default.
 TEST(DeclaredWindow, the_grid_shows_its_declared_defaults_under_any_stored_layout) {
