@@ -28,6 +28,8 @@ BEGIN
     WHEN 'ERROR_CLOSED_CHECK.CHANGE' THEN 'Закритий чек змінювати не можна.'
     WHEN 'ERROR_CLOSED_CHECK.DELETE' THEN 'Закритий чек видаляти не можна.'
     WHEN 'ERROR_COMMITTED_RIGHTS' THEN 'Проведений документ може змінювати лише працівник з правами вищими за менеджера.'
+    WHEN 'ERROR_CREDIT_EMPTY' THEN 'У документі немає товарів: заносити в товарний кредит нічого.'
+    WHEN 'ERROR_CREDIT_RETURN' THEN 'Повернення не заноситься в товарний кредит.'
     WHEN 'ERROR_CONVERT_NO_SOURCE' THEN 'Документ, який потрібно перетворити, не знайдено.'
     WHEN 'ERROR_CONVERT_NO_TARGET' THEN 'Документ, до якого потрібно додати рядки, не знайдено.'
     WHEN 'ERROR_DOC_COMMITED.DELETE' THEN 'Проведений документ не можна видалити: спочатку відкотіть його.'

@@ -5,8 +5,8 @@
 --     code is unique (deleted rows included, so restoring one never makes a duplicate) and its
 --     name and alias are never blank;
 --   * every stored state of a counterparty is written to H_CONTRAGENTS by trigger;
---   * bonus sums are S_DISCOUNTS rows; GET_REDUCE_SYSTEM_FOR_CAGENT lists them here, and with
---     the client's discount rules once those exist (571_reducesystem_client.sql).
+--   * bonus sums are S_DISCOUNTS rows; GET_REDUCE_SYSTEM_FOR_CAGENT lists them after the
+--     client's discount rules (571_reducesystem_client.sql).
 
 -- Two live or deleted counterparties never share a card code; an empty code is no code.
 CREATE UNIQUE INDEX UX_R_CONTRAGENTS_CODE_EAN8 ON R_CONTRAGENTS COMPUTED BY (NULLIF(TRIM(CODE_EAN8), ''));
@@ -92,26 +92,6 @@ BEGIN
   IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_S_DISCOUNTS_ID, 1);
   IF (NEW.DISCOUNT_SUMM IS NULL OR NEW.DISCOUNT_SUMM = 0) THEN
     EXCEPTION E_USER 'ERROR_BONUS_SUMM' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Сума бонусу вказана невірно';
-END^
-
--- What applies to one counterparty: its bonus grants, newest first.
-CREATE OR ALTER PROCEDURE GET_REDUCE_SYSTEM_FOR_CAGENT (CAGENT_ID INTEGER)
-RETURNS (RD_ID INTEGER, RD_NUMBER INTEGER, RD_SUMM NUMERIC(15, 2), RD_PERCENT NUMERIC(15, 4),
-         RD_NOTE VARCHAR(256), RD_FORWHAT_ID INTEGER, RD_FORWHAT VARCHAR(256), RD_FORWHOM_ID INTEGER,
-         RD_FORWHOM VARCHAR(256)) AS
-BEGIN
-  FOR SELECT D.ID, D.DISCOUNT_SUMM, D.DISCOUNT_NOTE, COALESCE(C.ALIAS, C.NAME)
-      FROM S_DISCOUNTS D JOIN R_CONTRAGENTS C ON C.ID = D.CAGENT_ID
-      WHERE D.CAGENT_ID = :CAGENT_ID ORDER BY D.DISCOUNT_DATE DESC, D.ID DESC
-      INTO :RD_ID, :RD_SUMM, :RD_NOTE, :RD_FORWHOM DO
-  BEGIN
-    RD_NUMBER = 0;
-    RD_PERCENT = 0;
-    RD_FORWHAT_ID = 0;
-    RD_FORWHAT = 'Бонус';
-    RD_FORWHOM_ID = :CAGENT_ID;
-    SUSPEND;
-  END
 END^
 
 -- Replaces every group link of a goods item by one link to GROUP_ID, in one statement of its
