@@ -461,8 +461,8 @@ BEGIN
 END^
 
 -- Closes the day of a cafe (its place id or its storage; DAY_DATE null: the newest day row of
--- its cash desks): refused while an order of that day with dishes is not paid; the day's empty
--- open orders are deleted.
+-- its cash desks): refused while an order of that day with dishes is not paid (whatever its sum:
+-- a dish given away in full is still an order to settle); the day's empty open orders are deleted.
 CREATE PROCEDURE CBR_CLOSE_DAY (DAY_DATE DATE, CAFFEE_ID INTEGER) AS
 DECLARE SD DATE;
 DECLARE OPEN_COUNT INTEGER;
@@ -475,7 +475,8 @@ BEGIN
       INTO :SD;
   SD = COALESCE(SD, CURRENT_DATE);
   SELECT COUNT(*) FROM CBR_ORDER_HEAD H
-    WHERE H.SHIFT_DATE = :SD AND H.DELETED = 0 AND H.ORDER_STATE < 5 AND H.SLL_SUMM <> 0
+    WHERE H.SHIFT_DATE = :SD AND H.DELETED = 0 AND H.ORDER_STATE < 5
+      AND EXISTS (SELECT 1 FROM CBR_ORDER_BODY B WHERE B.HEAD_ID = H.ID AND B.DELETED = 0)
       AND H.CACHEDESK_ID IN (SELECT P.ID FROM CBR_PLACES P JOIN CBR_PLACES C ON C.ID = P.PLACE_PARENT
                              WHERE C.PLACE_TYPE = 1 AND (C.ID = :CAFFEE_ID OR C.PLACE_STORAGE = :CAFFEE_ID))
     INTO :OPEN_COUNT;

@@ -231,6 +231,22 @@ TEST_F(BarRules, the_day_closes_only_when_every_order_with_dishes_is_paid) {
                                                              "замовлень 1.")
                                             : QString());
   }
+  // A served order whose dishes are given away in full (nothing to pay) is still not paid.
+  Exec(QStringLiteral("update cbr_order_head set order_state = 4 where id = :ID"),
+       {{QStringLiteral("ID"), Check}});
+  const QVariant total =
+      Scalar(QStringLiteral("select out_summ from cbr_order_head where id = :ID"),
+             {{QStringLiteral("ID"), Check}});
+  Exec(QStringLiteral("execute procedure set_reduce_order(:ID, :S)"),
+       {{QStringLiteral("ID"), Check}, {QStringLiteral("S"), total}});
+  ASSERT_EQ(Scalar(QStringLiteral("select cast(sll_summ as integer) from cbr_order_head where id = "
+                                  ":ID"),
+                   {{QStringLiteral("ID"), Check}})
+                .toInt(),
+            0);
+  EXPECT_EQ(Refusal(close, {}), QStringLiteral("День не закрито: неоплачених замовлень 1."));
+  Exec(QStringLiteral("update cbr_order_head set order_state = 5 where id = :ID"),
+       {{QStringLiteral("ID"), Check}});
   // An open order without dishes: the day closes and the order is gone.
   Exec(QStringLiteral("insert into vw_cbr_order_head (id, table_id, hall_id, waiter_id) values "
                       "(gen_id(gen_cbr_order_head_id, 1), 23, 11, :W)"),
