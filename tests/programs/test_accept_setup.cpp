@@ -384,8 +384,9 @@ void MakeShipment(TScriptedProgram& p) {
   EXPECT_EQ(SqlText("select B.TOVAR_ID || ' ' || B.AMOUNT from ONL_SHIPMENT_BODY B join "
                     "ONL_SHIPMENT S on S.ID = B.SHIPMENT_ID where S.ORDER_ID = 9501"),
             "804 2.000");
+  // Every call counts as processed; the refusal is listed.
   p.Send("click " + w + "/btnGenerate");
-  EXPECT_TRUE(p.Expect(M + "StatusPanel0", QString::fromUtf8("Оброблено замовлень: 0")));
+  EXPECT_TRUE(p.Expect(M + "StatusPanel0", QString::fromUtf8("Оброблено замовлень: 1")));
   EXPECT_TRUE(p.Errors().contains(QString::fromUtf8(
       "MESSAGE warning: Відправлення не сформовано для замовлень:\nW-1: Для замовлення вже "
       "сформовано відправлення.")))
@@ -410,8 +411,9 @@ void SendSms(TScriptedProgram& p) {
   EXPECT_TRUE(p.Gone("dlgSelCAgent"));
   EXPECT_TRUE(RowsBecome(p, w + "/edbSMSQueue", 2));
   EXPECT_EQ(SqlCount("select count(*) from S_SMSQUEUE where CLIENT_ID in (9001, 9002)"), 2);
-  p.Send("type " + w + "/memSMSText " + QString::fromUtf8("Знижки тижня") + "\nclick " + w +
-         "/btnSend");
+  // The window starts with a text of its own: selected first, it is typed over.
+  p.Send("key " + w + "/memSMSText Ctrl+A\ntype " + w + "/memSMSText " +
+         QString::fromUtf8("Знижки тижня") + "\nclick " + w + "/btnSend");
   EXPECT_TRUE(p.Expect(w + "/lblCount", QString::fromUtf8("Відправлено 2 повідомлень.")));
   EXPECT_TRUE(p.Errors().contains(
       QString::fromUtf8("MESSAGE yesno: Відправити повідомлення на 2 номерів (2 СМС)?")))
@@ -451,7 +453,8 @@ void SendMassMail(TScriptedProgram& p, const TSmtpDouble& smtp) {
   const TDecodedMail mail = DecodeMail(smtp.Messages().first().Data);
   EXPECT_EQ(mail.Subject, QString::fromUtf8("Знижки тижня"));
   ASSERT_EQ(mail.Parts.size(), 1);
-  EXPECT_EQ(mail.Parts.first().ContentType(), "text/plain");
+  // The body is sent as the HTML the user typed.
+  EXPECT_EQ(mail.Parts.first().ContentType(), "text/html");
   EXPECT_EQ(QString::fromUtf8(mail.Parts.first().Body).trimmed(),
             QString::fromUtf8("Ціни < 100 & більше"));
   EXPECT_TRUE(

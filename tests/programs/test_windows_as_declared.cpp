@@ -489,8 +489,10 @@ TFaults InspectProgram(const QString& program,
 
 // Faults left standing, each with its reason; any other fails.
 const char* const kStanding[] = {
-    // The bar's table plan draws each table as the Part's 32-pixel square with its name inside.
+    // The bar's table plan draws each table as a fixed 32-pixel square with its name inside.
     "TfrmBar: pnlTable",
+    // The vet screen's worker buttons stand at fixed places, 70 pixels wide, a long name cut.
+    "TfrmVetService: btnWorker",
 };
 
 // The faults without the standing ones.

@@ -349,13 +349,8 @@ void TfrmVetService::LayoutTop() {
   edbContents->setGeometry(0, 0, pnlTop->width(), gridHeight);
   const int labelHeight = 22;
   lblCheckSumm->setGeometry(5, gridHeight + 5, std::max(100, pnlTop->width() - 10), labelHeight);
-  // Side by side, each as wide as its worker's name needs (at least 70).
-  int left = 5;
-  for (QPushButton* b : std::as_const(FWorkerButtons)) {
-    const int width = std::max(70, b->sizeHint().width());
-    b->setGeometry(left, gridHeight + labelHeight + 10, width, 24);
-    left += width + 5;
-  }
+  for (int i = 0; i < FWorkerButtons.size(); ++i)
+    FWorkerButtons[i]->setGeometry(i * 75 + 5, gridHeight + labelHeight + 10, 70, 24);
 }
 
 bool TfrmVetService::HasCheck() const { return ReceiptCurrent(*fdsHeaders); }

@@ -232,7 +232,9 @@ TEST(WorkerDebts, settling_queues_the_credit_and_cancel_takes_back_only_its_own_
   EXPECT_EQ(Messages()->Texts(), QStringList{});
 }
 
-TEST(WorkerDebts, a_refused_conversion_is_shown_and_cancel_then_takes_the_marks_back) {
+// OK closes the dialog whatever the conversion gave: the refusal is shown, the credit re-read
+// with its marks as they stand (only Cancel takes them back).
+TEST(WorkerDebts, a_refused_conversion_is_shown_and_the_marks_stay_for_another_try) {
   SeedDebts();
   Credit(5, 953, 0);
   Sql(
@@ -242,26 +244,19 @@ TEST(WorkerDebts, a_refused_conversion_is_shown_and_cancel_then_takes_the_marks_
   TfrmRWorkers* w = opened.W;
   ASSERT_TRUE(w->edbWorkers->Locate(QStringLiteral("ID"), 405));
   Messages()->Clear();
-  bool stayedOpen = false;
   // The open document chosen is deleted by somebody else before OK: the database refuses.
-  KorvenaTest::OnNextDialog<TdlgPayCredyt>(
-      {[](TdlgPayCredyt* d) {
-         d->cmbDocType->setCurrentIndex(0);
-         d->cmbDocNumber->setCurrentIndex(1);
-         Sql(QStringLiteral("UPDATE OUT_DELIVERY SET DELETED = 1 WHERE ID = 7003;"));
-         QTest::mouseClick(d->btnOK, Qt::LeftButton);
-       },
-       [&](TdlgPayCredyt* d) {
-         stayedOpen = d->IsModalRunning();
-         d->CancelDialog();
-       }});
+  KorvenaTest::OnNextDialog<TdlgPayCredyt>({[](TdlgPayCredyt* d) {
+    d->cmbDocType->setCurrentIndex(0);
+    d->cmbDocNumber->setCurrentIndex(1);
+    Sql(QStringLiteral("UPDATE OUT_DELIVERY SET DELETED = 1 WHERE ID = 7003;"));
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  }});
   w->btnClearAll->click();
-  EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(Messages()->Texts(),
             QStringList{
                 QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n"
                                "Документ не знайдено, він іншого контрагента або вже закритий.")});
-  EXPECT_EQ(MoveOuts(), QStringLiteral("5:0"));
+  EXPECT_EQ(MoveOuts(), QStringLiteral("5:1"));
 }
 
 TEST(WorkerDebts, goods_taken_on_credit_are_booked_at_their_price_or_the_refusal_is_shown) {

@@ -707,7 +707,7 @@ TEST_F(RestsReport, a_deleted_goods_item_stays_away_after_a_refresh) {
 
 }  // namespace
 
-// The two toggles stand in the Part's order after the serial rests, before the storage list.
+// The two toggles stand in their order after the serial rests, before the storage list.
 TEST_F(RestsReport, the_toggles_stand_in_their_order_before_the_storage_list) {
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
   ASSERT_NE(w, nullptr);

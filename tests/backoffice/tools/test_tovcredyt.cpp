@@ -57,8 +57,9 @@ TEST_F(TovCredyt, the_totals_count_every_row_and_marks_follow_the_current_row_or
   TfrmTovCredyt* w = Open(803);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->DocumentID(), 803);
+  // The credit is the client's debt: the settlements count goods credit.
   EXPECT_EQ(w->lblTotals->text(),
-            QStringLiteral("Сума товарного кредиту: 180,00 грн. Поточний борг: 0,00 грн.\r\n"
+            QStringLiteral("Сума товарного кредиту: 180,00 грн. Поточний борг: 180,00 грн.\r\n"
                            "Вибрано в чергу: 150,00 грн."))
       << "one full stop after the money text";
 

@@ -1,5 +1,7 @@
 // Lines of the document window base: scanned goods codes, worker cards and serials, typed
 // codes, numeric entry with the calculator and the change check on amounts.
+#include <QHeaderView>
+
 #include "doc_fixture.h"
 #include "testpicker.h"
 
@@ -284,6 +286,9 @@ TEST_F(Typing, codes_typed_into_a_line_become_scans_and_empty_text_does_nothing)
 
   // A supplier article: the goods it names is scanned and the line keeps the article.
   w->fdsContents->SetRecNo(0);
+  // The article column is hidden by default: its user shows it first.
+  w->edbContents->View()->horizontalHeader()->showSection(
+      w->fdsContents->FieldIndex(QStringLiteral("TOVAR_EXTARTICLE")));
   TypeIntoCell(w->edbContents, 0, "TOVAR_EXTARTICLE", "ART-77");
   EXPECT_TRUE(messages.Shown().empty());
   EXPECT_EQ(LineCount(doc), 3);
