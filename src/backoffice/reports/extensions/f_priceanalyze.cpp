@@ -70,6 +70,17 @@ TfrmPriceAnalyze::TfrmPriceAnalyze(const TWindowContext& context, QWidget* paren
   fdsPriceAnalyze = DeclaredDataSet(QStringLiteral("fdsPriceAnalyze"));
   edbPriceAnalyze = DeclaredGrid(QStringLiteral("edbPriceAnalyze"));
   dlgSelProviders = new TdlgSelProviders(Context(), this);
+  // The price columns are named after the chosen suppliers: a layout laid over the grid (its
+  // declared one, whenever the data is read) would give them their field names back.
+  connect(edbPriceAnalyze, &TDBGrid::LayoutChanged, this, [this] {
+    if (FProviders.isEmpty()) return;
+    QHash<int, QString> names;
+    for (const auto& [id, alias] : Suppliers()) names.insert(id, alias);
+    for (int n = 1; n <= FProviders.size(); ++n)
+      if (TDBGridColumn* column = edbPriceAnalyze->Column(AnalyzePrice(n)))
+        column->Title = names.value(FProviders[n - 1], AnalyzePrice(n));
+    edbPriceAnalyze->ApplyColumns();
+  });
 }
 
 QVariant TfrmPriceAnalyze::OwnInput(const QString&, const QString& param) const {
