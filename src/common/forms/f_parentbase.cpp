@@ -444,7 +444,13 @@ void TfrmParentBase::ProvideDefaults(TSettingsNode formNode) {
   for (TDBGrid* grid : Grids()) {
     TFbDataSet* ds = GridDataSet(grid);
     if (!ds) continue;
-    if (!ds->Active() && !ds->SelectSQL().trimmed().isEmpty()) ds->Open();
+    if (!ds->Active() && !ds->SelectSQL().trimmed().isEmpty()) {
+      try {
+        ds->Open();
+      } catch (const EAbort&) {
+        // A source its window builds only on demand: no defaults from its data.
+      }
+    }
     if (!ds->Active()) continue;
     TSettingsNode g = formNode.AddOrSetMapping(grid->objectName());
     g.SetValue(QStringLiteral("VisibleFilter"), false);
