@@ -173,7 +173,9 @@ TdlgIncRepair::TdlgIncRepair(const TWindowContext& context, QWidget* parent)
   btnEditTovar->setEnabled(false);
   btnDelete = new QPushButton(QStringLiteral("Видалити позицію"), ClientArea());
   btnDelete->setObjectName(QStringLiteral("btnDelete"));
-  tools->addWidget(btnSelGroups);
+  // The groups button's long caption stands on a row of its own, so that the dialog keeps to
+  // a small shop's screen.
+  left->addWidget(btnSelGroups, 0, Qt::AlignLeft);
   tools->addWidget(btnAddTovar);
   tools->addWidget(btnEditTovar);
   tools->addWidget(btnDelete);

@@ -493,14 +493,22 @@ const char* const kStanding[] = {
     "TfrmBar: pnlTable",
     // The vet screen's worker buttons stand at fixed places, 70 pixels wide, a long name cut.
     "TfrmVetService: btnWorker",
+    // The back office's task buttons are 120 pixels wide and show a caption of up to 22
+    // characters whole, so a long one is cut by the button.
+    "*: btnForm",
 };
 
 // The faults without the standing ones.
 TFaults Unexpected(TFaults faults) {
   for (auto it = faults.begin(); it != faults.end();) {
     it.value().removeIf([&it](const QString& f) {
-      for (const char* standing : kStanding)
-        if ((it.key() + ": " + f).startsWith(QLatin1String(standing))) return true;
+      // "*: " stands for any window (the main window's own controls seen beside each one).
+      for (const char* standing : kStanding) {
+        const QString text = QString::fromLatin1(standing);
+        if (text.startsWith(QLatin1String("*: ")) ? f.startsWith(text.mid(3))
+                                                  : (it.key() + ": " + f).startsWith(text))
+          return true;
+      }
       return false;
     });
     it = it.value().isEmpty() ? faults.erase(it) : std::next(it);

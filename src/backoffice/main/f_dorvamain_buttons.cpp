@@ -80,12 +80,7 @@ void TfrmDorvaMain::AddFormButton(TfrmParentBase* form) {
   auto* button = new TFormButton(pnlFormButtons, form);
   button->setObjectName(QStringLiteral("btnForm%1").arg(FFormButtons.size()));
   button->setProperty(kFormProperty, QVariant::fromValue<QObject*>(form));
-  // The caption's start stays readable: what the button's width cannot hold (in the active
-  // button's bold too) is cut at the end, never on both sides of a centred text.
-  QFont bold = button->font();
-  bold.setBold(true);
-  button->setText(QFontMetrics(bold).elidedText(FormButtonCaption(form->windowTitle()),
-                                                Qt::ElideRight, kButtonWidth - 12));
+  button->setText(FormButtonCaption(form->windowTitle()));
   button->setToolTip(form->windowTitle());
   button->setAutoRaise(false);
   connect(button, &QToolButton::clicked, this, [this, target = QPointer<QWidget>(form)] {

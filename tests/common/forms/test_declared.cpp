@@ -234,7 +234,10 @@ TEST(DeclaredWindow, a_window_without_a_stored_node_keeps_the_layout_its_user_le
     if (ModelFieldName(grid->Model(), s) == QLatin1String("NAME")) name = s;
   ASSERT_GE(name, 0);
   ASSERT_FALSE(h->isSectionHidden(name));
-  h->setSectionHidden(name, true);
+  // Hidden as the column manager hides it.
+  grid->Column("NAME")->Visible = false;
+  grid->ApplyColumns();
+  ASSERT_TRUE(h->isSectionHidden(name));
   Main()->MdiArea()->closeAllSubWindows();
   QCoreApplication::processEvents();
   TSettingsNode node = Main()->CurrentSettings()->FormNode(QStringLiteral("TfrmTestGroups"));
